@@ -293,6 +293,16 @@ private:
                has_size(b, kept_) && std::abs(size_of(a, kept_) - size_of(b, kept_)) < res_linear();
     }
 
+    // The tie of a node to the copy that stands for it in a set holds the node to the set's shape. Where the
+    // cluster has reached the copy another way, that way can run through constraints that the shape cannot
+    // meet and that are only later found over defined: pruned, the tie would leave the node free to follow
+    // them off the set. It is kept: the cluster is whole without pruning it.
+    static bool ties_to_own_set_copy(const half_edge& edge) {
+        const g_node& node = edge.node();
+        const g_node& other = edge.far_node();
+        return (node.parent_set() || other.parent_set()) && &node.original_node() == &other.original_node();
+    }
+
     void cross(half_edge& edge, int id) {
         if (edge.is_detached()) return;
         d_node& c = edge.constraint();
@@ -305,6 +315,7 @@ private:
         const int given = id_across(c, id), held = id_of(other);
         met_perpendicular = met_perpendicular || given != id;
         if (held == given || held == provisional(given)) {
+            if (!retired_ && ties_to_own_set_copy(edge)) return;
             prune(c);
             if (is_equal_size_d_type(kept_) && node.is_fixed_geometry() && other.is_fixed_geometry())
                 c.set_status(node_status::not_resolvable);
