@@ -156,11 +156,13 @@ bool placed_in_closed_form(solve_code code) {
 
 // A node placed in closed form from geometry that the pass has moved, where the trial found that geometry
 // staying: a relaxed solve can come out otherwise in the pass than in the trial, and the node would stay
-// behind. Its own ends of the constraints that place it are the ones still attached.
+// behind. Its own ends of the constraints that place it are the ones still attached. What the pass moved is
+// in the record that the mode writes: in an incremental pass the step back to where the last evaluation
+// started comes before it, and a source that the pass left alone still carries that step.
 bool left_behind_by_what_places_it(const g_node& node) {
     if (!placed_in_closed_form(node.code)) return false;
     for (const half_edge& edge : node.attached_edges())
-        if (!edge.far_node().geometry().mode_transform().is_negligible()) return true;
+        if (!edge.far_node().geometry().mode_record().is_negligible()) return true;
     return false;
 }
 
