@@ -48,15 +48,13 @@ bool size_moves_nothing_about(set_g_node& set, vec2 centre) {
     return true;
 }
 
-// Whether the identity joins a member to another copy of the same geometry that lies in another set: a
-// control point of a spline, kept by the set of the spline and by its own set alike.
+} // namespace
+
 bool joins_copies_in_two_sets(const link& identity) {
     const g_node &member = *identity.from, &twin = *identity.to;
     return &member.original_node() == &twin.original_node() && twin.parent_set() &&
            twin.parent_set() != member.parent_set();
 }
-
-} // namespace
 
 void set_construction::construct() {
     if (run_.fully_knows(set_)) return;

@@ -7,6 +7,10 @@ namespace rkn {
 
 class set_g_node;
 
+// Whether the identity joins a member to another copy of the same geometry that lies in another set: a
+// control point of a spline, kept by the set of the spline and by its own set alike.
+bool joins_copies_in_two_sets(const link& identity);
+
 class set_construction {
 public:
     set_construction(construction_run& run, set_g_node& set) : run_(run), set_(set) {}
