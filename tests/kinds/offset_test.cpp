@@ -219,5 +219,19 @@ TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {
     EXPECT_TRUE(lies_at(h.at("p"), {0, 3}));
 }
 
+// The offset is fixed, so its base is held where it was: a distance from the base to a fixed point that
+// does not hold there cannot be solved.
+TEST(Offset, FixedHoldsItsBaseWhereItWas) {
+    for (const char* base : {"circle b -8 -8 3", "ellipse b -8 -8 1 0 4 2"}) {
+        SCOPED_TRACE(base);
+        host h(std::string("point p -5 -10 \n") + base);
+        h.add_offset("o", "b", RKN_OFFSET_OUTSIDE, 1.75);
+        const vec2 start = h.at("b");
+        h.run("fix p \n fix o \n distance d b p 0 \n evaluate");
+        EXPECT_TRUE(lies_at(h.at("b"), start));
+        EXPECT_NE(h.status("d"), "D_SOLVED");
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -6,6 +6,7 @@
 #include "graph/constraints/d_node.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
+#include "kinds/offsets/offset_tree.h"
 #include "resolution/proxy/internal_unknown.h"
 
 #include <algorithm>
@@ -107,7 +108,8 @@ bool has_copy_in_another_set(const g_node& member) {
 } // namespace
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
-    if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
+    // The base of a fixed offset is held where it is as firmly as the offset.
+    if (node.is_resolved() || node.is_fixed_or_frozen() || depends_on_fixed_node(node)) return false;
     if (left_where_a_failure_put_it(node) || left_with_its_set(node)) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;
