@@ -748,6 +748,23 @@ TEST(move, a_set_held_by_a_control_point_of_a_fixed_spline_stays_however_it_is_r
     }
 }
 
+// The host moves the control point a of the fixed spline k, in a set with k's other control point b: a goes
+// back and the set stays, whether the set is whole or a coincidence of its member l has split it.
+TEST(move, a_moved_control_point_of_a_fixed_spline_keeps_its_set_where_it_was) {
+    for (const char* more : {"", "coincident on l p"}) {
+        SCOPED_TRACE(more);
+        host h("point a -10 -7 \n line l -7 -10 1 1 \n point p -5 -3 \n point b -2 5 \n spline k 2 b b a \n"
+               "fix k \n set s b a l \n" +
+               std::string(more));
+        const vec2 line = h.at("l"), inside = h.on_curve("k", 0.5).point;
+        EXPECT_EQ(move_one(h, "a", {-10, -10}), RKN_M_AND_E_SOLVED);
+        EXPECT_TRUE(is_at(h, "a", {-10, -7}));
+        EXPECT_TRUE(is_at(h, "b", {-2, 5}));
+        EXPECT_TRUE(is_at(h, "l", line));
+        EXPECT_TRUE(lies_at(h.on_curve("k", 0.5).point, inside));
+    }
+}
+
 // A fixed circle that the host moves carries its set, whose circle c has left it for its centre's coincidence
 // with p. What stands for c in the set holds c's centre and no radius: c lies where it stands in, the set
 // came after f, and f stays where the host put it.

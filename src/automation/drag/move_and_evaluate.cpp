@@ -1,6 +1,7 @@
 #include "automation/drag/move_and_evaluate.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "automation/drag/changes.h"
 #include "automation/drag/moves.h"
@@ -51,7 +52,7 @@ bool take_size_changes(const g_node& node, const move_request& request, std::siz
 // Puts the listed nodes, and what belongs with them, where the host asks, or else back.
 class listed_placement {
 public:
-    listed_placement(partition& part, bool forwards) : forwards_(forwards) {
+    listed_placement(partition& part, bool forwards) : part_(part), forwards_(forwards) {
         if (part.counts.patterned > 0)
             for (g_node& node : part.unknown_list)
                 if (auto* pattern = node_cast<circular_pattern_node>(node); pattern && !node.flags.moved)
@@ -100,7 +101,7 @@ private:
     // so do the members that stand outside it while it is split; a motion that would carry a fixed member off
     // leaves the whole body where it was. A frozen member is frozen against its set only, and goes with it. A
     // fixed member that the host moves takes its set with it, unless another fixed member holds the set.
-    void place_set(set_g_node& set, const g_node& listed, const transform& motion) const {
+    void place_set(set_g_node& set, const g_node& listed, const transform& motion) {
         return_to_start(set);
         if (!forwards_ || set.is_held_geometry()) return;
         if (listed.is_fixed_geometry()) {
@@ -124,8 +125,11 @@ private:
             return !member->is_fixed_geometry() || unmoved_by(member->geometry(), followed);
         };
         // A copy of a control point that the set of its spline keeps in place holds the body as a fixed
-        // member does; the point itself stands outside, where the motion has not yet taken it.
-        const auto copy_stays = [&set, &followed](const g_node& member) {
+        // member does; the point itself stands outside, where the motion has not yet taken it. A control
+        // point of a fixed spline holds it too, whether it lies in the set or a copy stands in for it.
+        const auto copy_stays = [this, &set, &followed](const g_node& member) {
+            if (is_control_point_of_a_fixed_spline(member.original_node()))
+                return unmoved_by(member.original_node().geometry(), followed);
             return !held_by_a_set_of_its_spline(member, set) ||
                    unmoved_by(member.proxied_node()->geometry(), followed);
         };
@@ -135,6 +139,21 @@ private:
         for (g_node* member : set.dependants.attached)
             if (stands_outside(set, *member) && !member->is_fixed_geometry() && !is_dependent_curve(*member))
                 set_position_recursive(*member, followed);
+    }
+
+    // The control points are gathered once, when a set first asks.
+    bool is_control_point_of_a_fixed_spline(const g_node& point) {
+        if (!fixed_control_points_) {
+            fixed_control_points_.emplace();
+            for_each_node(part_, [this](const g_node& node) {
+                const auto* spline = node_cast<spline_g_node>(node);
+                if (!spline || !spline->is_fixed_geometry()) return;
+                for (int i = 0; i < spline->control_point_count(); ++i)
+                    if (const g_node* control = spline->control_point_node(i))
+                        fixed_control_points_->push_back(&control->original_node());
+            });
+        }
+        return std::ranges::find(*fixed_control_points_, &point) != fixed_control_points_->end();
     }
 
     static bool stands_outside(const set_g_node& set, const g_node& member) {
@@ -173,8 +192,10 @@ private:
         if (forwards_ && !spline.is_fixed_or_frozen()) spline.refresh_mode_transform(false);
     }
 
+    partition& part_;
     bool forwards_;
     std::vector<pattern_node*> patterns_;
+    std::optional<std::vector<const g_node*>> fixed_control_points_;
     node_set driven_;
 };
 
