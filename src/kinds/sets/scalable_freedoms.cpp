@@ -195,9 +195,13 @@ bool holds_its_set(const g_node& member, stand_ins whose, const carry_walk* carr
     switch (whose) {
     case stand_ins::all: return true;
     case stand_ins::tied_to_fixed_geometry:
-        // A stand-in that a solve has left apart from that geometry holds no place: the carry that reaches it
-        // is the one that brings it, and the set with it, back onto the geometry.
-        if (!lies_where_its_original_lies(member.geometry(), original.geometry())) return false;
+        // A stand-in that a solve has left apart from that geometry holds no place where the carry that
+        // reaches it brings it, and the set with it, back onto the geometry. A carry that reaches the set
+        // another way, through a member tied to a piece, would take the stand-in elsewhere off that geometry
+        // and the set's other members with it: the stand-in holds the set where it is against such a carry.
+        if (!lies_where_its_original_lies(member.geometry(), original.geometry()))
+            return carry &&
+                   !sits_on(member.geometry(), original.geometry(), placed_by::centre, &carry->motion);
         return not_taken_by_free_copies(member, carry);
     case stand_ins::not_held_by_the_solve: return !held_by_the_solve(member);
     case stand_ins::untied_in_the_solve: return !tied_in_the_solve(member);
