@@ -376,6 +376,16 @@ class CurveDistances(unittest.TestCase):
                 miss = max(map(abs, distance(self.straight(1), self.straight(height), value)))
                 self.assertEqual(miss < 1e-9, holds)
 
+    def test_a_spline_is_measured_from_where_it_stops_and_turns_as_from_an_end(self):
+        # Its derivative vanishes at (0, 3.5), where it climbs the y axis and falls back, and at the corner (0, 2)
+        # of the vee; the flat ellipse's top is at (0, 1).
+        turn = Shape("spline", degree=3, controls=(-3 + 6j, 2j, 5j, 2j, 3 + 6j))
+        vee = Shape("spline", degree=2, controls=(-3 + 6j, 2j, 2j, 3 + 6j))
+        for spline, value, holds in [(turn, 2.5, True), (turn, 2.6, False), (vee, 1, True), (vee, 1.1, False)]:
+            with self.subTest(controls=spline.controls, value=value):
+                miss = max(map(abs, distance(self.FLAT, spline, value)))
+                self.assertEqual(miss < 1e-9, holds)
+
     def test_a_line_along_a_spline_at_its_inflection_touches_it(self):
         # Two control points on the line make the spline run along it at the knot between them, from below it to
         # above it: the side distance stops there without turning back.
