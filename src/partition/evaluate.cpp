@@ -25,7 +25,10 @@ namespace rkn {
 
 void begin_full_evaluation(partition& p, evaluation_kind kind, bool keep_help_positions) {
     // The analyses of the automatic operations take no step that an undo could take back.
-    kind == evaluation_kind::full ? p.begin_step_afresh() : p.invalidate();
+    if (kind == evaluation_kind::full)
+        p.begin_step_afresh();
+    else
+        p.invalidate();
     p.kind = kind;
     set_position_mode(position_mode::solved);
     partition_sort_and_reset_nodes(p, keep_help_positions);

@@ -707,39 +707,28 @@ TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
 }
 
 // The fixed spline k keeps its control point b, and with it b's set: the set may only turn about b, so the
-// member l, moved along, goes back with its set, and k keeps its shape. A fixed member is held by k as
-// well, and goes back with its set.
-TEST(move, a_member_of_a_set_held_by_a_control_point_of_a_fixed_spline_stays_with_the_set) {
-    for (const char* member : {"line l 9 6 0 1", "circle l 6 -3 3", "line l 9 6 0 1 \n fix l"}) {
-        SCOPED_TRACE(member);
-        host h("point a -10 -10 \n point b -10 -10 \n point c -7 -4 \n spline k 2 c b a \n fix k \n" +
-               std::string(member) + " \n set s b l");
-        const vec2 line = h.at("l"), inside = h.on_curve("k", 0.5).point;
-        EXPECT_EQ(move_one(h, "l", {4, -10}), RKN_M_AND_E_SOLVED);
-        EXPECT_TRUE(is_at(h, "l", line));
-        EXPECT_TRUE(is_at(h, "b", {-10, -10}));
-        EXPECT_TRUE(lies_at(h.on_curve("k", 0.5).point, inside));
-    }
-}
-
-// The same holds where the host moves the set itself, where the set may scale about b, and where the set
-// lies in another set: b stays, and whatever the host moves comes back to it.
+// member l, moved along, goes back with its set, and k keeps its shape. A fixed member is held by k as well,
+// and goes back with its set. The same holds where the host moves the set itself, where the set may scale
+// about b, and where the set lies in another set: b stays, and whatever the host moves comes back to it.
 TEST(move, a_set_held_by_a_control_point_of_a_fixed_spline_stays_however_it_is_reached) {
     const struct {
+        const char* member;
         const char* sets;
         const char* moved;
     } cases[] = {
-        {"set s b l", "s"},
-        {"scalable_set s b l", "l"},
-        {"scalable_set s b l", "s"},
-        {"set s b l \n point m 3 3 \n set t s m", "l"},
-        {"set s b l \n point m 3 3 \n set t s m", "s"},
+        {"line l 9 6 0 1", "set s b l", "l"},
+        {"circle l 6 -3 3", "set s b l", "l"},
+        {"line l 9 6 0 1 \n fix l", "set s b l", "l"},
+        {"line l 9 6 0 1", "set s b l", "s"},
+        {"line l 9 6 0 1", "scalable_set s b l", "l"},
+        {"line l 9 6 0 1", "scalable_set s b l", "s"},
+        {"line l 9 6 0 1", "set s b l \n point m 3 3 \n set t s m", "l"},
+        {"line l 9 6 0 1", "set s b l \n point m 3 3 \n set t s m", "s"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.sets) + " moving " + c.moved);
-        host h("point a -10 -10 \n point b -10 -10 \n point c -7 -4 \n spline k 2 c b a \n fix k \n"
-               "line l 9 6 0 1 \n" +
-               std::string(c.sets));
+        SCOPED_TRACE(std::string(c.member) + " \n " + c.sets + " moving " + c.moved);
+        host h("point a -10 -10 \n point b -10 -10 \n point c -7 -4 \n spline k 2 c b a \n fix k \n" +
+               std::string(c.member) + " \n " + c.sets);
         const vec2 line = h.at("l"), inside = h.on_curve("k", 0.5).point;
         EXPECT_EQ(move_one(h, c.moved, {4, -10}), RKN_M_AND_E_SOLVED);
         EXPECT_TRUE(is_at(h, "l", line));

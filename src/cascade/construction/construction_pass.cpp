@@ -14,7 +14,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <span>
 
 namespace rkn {
 namespace {
@@ -95,19 +94,19 @@ public:
 
     // As `nodes_and_members_of` gives them now. Each answer holds until the next question.
     const node_snapshot& with_members() {
-        if (stands()) return taken_;
+        if (taken_still_holds()) return taken_;
         return fresh_ = nodes_and_members_of(list_);
     }
     // As `nodes_of` gives them now; the same.
-    const node_snapshot& own() {
-        if (stands()) return taken_;
+    const node_snapshot& without_members() {
+        if (taken_still_holds()) return taken_;
         return fresh_ = nodes_of(list_);
     }
     // False only where the list holds no set.
-    bool may_hold_set() const { return !stands(); }
+    bool may_hold_set() const { return !taken_still_holds(); }
 
 private:
-    bool stands() const { return !holds_set_ && list_.revision() == revision_; }
+    bool taken_still_holds() const { return !holds_set_ && list_.revision() == revision_; }
 
     node_list& list_;
     std::uint32_t revision_;
@@ -156,12 +155,10 @@ bool nothing_to_place(partition& part) {
 void construct_from_fixed_geometry(partition& part, listed_nodes& listed, visited_nodes& known_sets) {
     if (nothing_to_place(part)) return concentric_tangent_pass(part);
     construction_run run;
-    const node_snapshot& seeded = listed.with_members();
-    run.seed(std::span<g_node* const>(seeded.data(), static_cast<std::size_t>(seeded.size())),
-             knowledge::sources::fixed);
+    run.seed(listed.with_members(), knowledge::sources::fixed);
     concentric_tangent_pass(part);
     circular_pattern_centre_step(part.unknown_list, run);
-    known_geometry_worklist(part.unknown_list, run, nullptr, &listed.own());
+    known_geometry_worklist(part.unknown_list, run, nullptr, &listed.without_members());
     if (listed.may_hold_set())
         for (g_node* set : nodes_of(part.unknown_list, any_set))
             if (run.fully_knows(set)) known_sets.add(set);
@@ -249,7 +246,7 @@ void construction_pass(partition& part) {
     for (g_node* set : sets)
         if (!known_sets.contains(set)) construct_from_set(part, as_set(*set), sets);
 
-    for_each_bundle_of(listed.own(), apply_rules_of_kind);
+    for_each_bundle_of(listed.without_members(), apply_rules_of_kind);
     spline_symmetry_pass(part);
     tangency_point_rule(part);
     for (g_node* set : sets) set_shared_line_rule(*set);

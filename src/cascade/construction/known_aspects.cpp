@@ -217,12 +217,9 @@ knowledge::gained_nodes knowledge::propagate_all_aspects(g_node& node) {
     return shape_has_direction(node) ? propagate(node, known::direction) : gained_nodes();
 }
 
-void knowledge::seed(node_list& nodes, sources taken) {
-    const node_snapshot listed = nodes_and_members_of(nodes);
-    seed(std::span<g_node* const>(listed.data(), listed.size()), taken);
-}
+void knowledge::seed(node_list& nodes, sources taken) { seed(nodes_and_members_of(nodes), taken); }
 
-void knowledge::seed(std::span<g_node* const> nodes, sources taken) {
+void knowledge::seed(const node_snapshot& nodes, sources taken) {
     node_snapshot found;
     for (g_node* node : nodes)
         if (taken != sources::fixed || is_anchor(node) || is_anchor(set_of(node))) found.push_back(node);

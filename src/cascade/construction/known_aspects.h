@@ -9,7 +9,6 @@
 #include "graph/graph_revision.h"
 
 #include <cstdint>
-#include <span>
 
 namespace rkn {
 
@@ -30,6 +29,10 @@ constexpr known operator|(known a, known b) {
 }
 constexpr bool overlap(known a, known b) {
     return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
+}
+// The aspects of `a` that `b` lacks.
+constexpr known beyond(known a, known b) {
+    return static_cast<known>(static_cast<unsigned>(a) & ~static_cast<unsigned>(b));
 }
 
 // How far a constraint has served. The three edges of a structure share theirs.
@@ -76,11 +79,11 @@ public:
     bool offered(const g_node& node) const {
         if (offered_everywhere_ || graph_revision != revision_) return true;
         const known* handed = offered_.find(&node);
-        if (!handed || node.may_have_bundle_edges() || overlap(*handed, known::all)) return handed != nullptr;
+        if (!handed) return false;
+        if (node.may_have_bundle_edges() || overlap(*handed, known::all)) return true;
         const known* found = nodes_.find(&node);
         const known held = found ? *found : known::nothing;
-        return !overlap(held, known::all) &&
-               (static_cast<unsigned>(*handed) & ~static_cast<unsigned>(held)) != 0;
+        return !overlap(held, known::all) && beyond(*handed, held) != known::nothing;
     }
 
     constraint_use use_of(constraint_ref constraint) const;
@@ -109,7 +112,7 @@ public:
     enum class sources : bool { fixed, all };
     void seed(node_list& nodes, sources taken);
     // The same, from the nodes and set members of a list as `nodes_and_members_of` gives them.
-    void seed(std::span<g_node* const> nodes, sources taken);
+    void seed(const node_snapshot& nodes, sources taken);
 
 private:
     static const graph_element* key_of(constraint_ref constraint);

@@ -388,13 +388,9 @@ private:
     // relation between them keeps its row. Handed to the set, the source's unknown would turn the source
     // alone, away from the set that its steps leave where it is.
     bool take_held_rotation(const g_node& item) {
-        if (!record_.owns(rotation_) || !record_.freedoms[rotation_].is_unknown()) return false;
-        for (const member_record& member : sub_.members) {
-            const int turn = rotation_freedom_index(sub_, *member.node);
-            if (&member != &record_ && turn >= 0 && turn < member.freedom_count &&
-                member.freedoms[turn].owner == &record_)
-                return false;
-        }
+        if (!record_.owns(rotation_) || !record_.freedoms[rotation_].is_unknown() ||
+            rotation_taken_by_another())
+            return false;
         if (const std::optional<transform> back = inverse(alignment_of(item))) {
             if (record_.node->is_set())
                 record_.node->compose_transform(*back, false);
@@ -403,6 +399,17 @@ private:
         }
         if (sub_.shares_unknowns) record_.freedoms[rotation_].state = freedom_state::held;
         return true;
+    }
+
+    // Whether the rotation of another member is already the source's unknown.
+    bool rotation_taken_by_another() const {
+        for (const member_record& member : sub_.members) {
+            const int turn = rotation_freedom_index(sub_, *member.node);
+            if (&member != &record_ && turn >= 0 && turn < member.freedom_count &&
+                member.freedoms[turn].owner == &record_)
+                return true;
+        }
+        return false;
     }
 
     void take_rotation(member_record& other) const {
