@@ -155,8 +155,11 @@ bool node_construction::is_offered(const node_stack& bundle) const {
     return std::any_of(bundle.begin(), bundle.end(), [&](const g_node* twin) { return run.offered(*twin); });
 }
 
+// A conflict leaves the bundle unknown, but for its fixed geometry: that is known where it stands, and a
+// construction that took it for unknown would move it.
 void node_construction::forget() const {
-    for (g_node* twin : bundle_) run.replace(twin, known::nothing);
+    for (g_node* twin : bundle_)
+        if (!is_anchor(twin)) run.replace(twin, known::nothing);
 }
 
 void node_construction::construct() {
