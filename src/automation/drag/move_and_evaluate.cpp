@@ -128,8 +128,12 @@ private:
         // member does; the point itself stands outside, where the motion has not yet taken it. A control
         // point of a fixed spline holds it too, whether it lies in the set or a copy stands in for it.
         const auto copy_stays = [this, &set, &followed](const g_node& member) {
-            if (is_control_point_of_a_fixed_spline(member.original_node()))
-                return unmoved_by(member.original_node().geometry(), followed);
+            if (const g_node& point = member.original_node(); is_control_point_of_a_fixed_spline(point)) {
+                // A point in the set already lies where the motion takes it; one outside lies where it was.
+                if (stands_outside(set, point)) return unmoved_by(point.geometry(), followed);
+                return distance(point.geometry().generic_point(coords::base),
+                                point.geometry().generic_point()) < res_linear();
+            }
             return !held_by_a_set_of_its_spline(member, set) ||
                    unmoved_by(member.proxied_node()->geometry(), followed);
         };
