@@ -165,11 +165,18 @@ std::vector<std::uintptr_t> subproblem::lookup_inputs() const {
     return inputs;
 }
 
-// Each assembly forgets the tables, as it may change the lists, but most leave them as they were.
+// Asked at every query: what stands is told without setting up the rebuild.
 const subproblem::lookup_tables& subproblem::lookup() const {
-    const std::array sizes{members.size(), fixed_members.size(), entries.size()};
-    if (lookup_ && !lookup_->forgotten && lookup_->sizes == sizes) return *lookup_;
+    const lookup_tables* tables = lookup_.get();
+    if (tables && !tables->forgotten && tables->sizes[0] == members.size() &&
+        tables->sizes[1] == fixed_members.size() && tables->sizes[2] == entries.size())
+        return *tables;
+    return remake_lookup();
+}
 
+// Each assembly forgets the tables, as it may change the lists, but most leave them as they were.
+const subproblem::lookup_tables& subproblem::remake_lookup() const {
+    const std::array sizes{members.size(), fixed_members.size(), entries.size()};
     std::vector<std::uintptr_t> inputs = lookup_inputs();
     if (lookup_ && lookup_->made_of == inputs) {
         lookup_->forgotten = false;

@@ -160,6 +160,7 @@ public:
 
 private:
     std::vector<std::uintptr_t> lookup_inputs() const;
+    const lookup_tables& remake_lookup() const;
 
     mutable std::unique_ptr<lookup_tables> lookup_;
 };

@@ -133,16 +133,21 @@ private:
         const auto add = [&](relation_class which, int id) {
             if (id != 0) keys.push_back({which, id});
         };
-        if (node.is_set()) {
-            for (const g_node& item : *node.member_list())
-                add(relation_class::direction, std::abs(item.direction_id()));
-        } else {
+        if (!node.is_set()) {
+            // One key of each class, added in the order of the classes, so already in order.
+            static_assert(relation_class::location < relation_class::bundle &&
+                          relation_class::bundle < relation_class::direction &&
+                          relation_class::direction < relation_class::radius &&
+                          relation_class::radius < relation_class::minor_radius);
+            add(relation_class::location, node.location_id());
             add(relation_class::bundle, std::max(node.cluster_id(), 0));
             add(relation_class::direction, std::abs(node.direction_id()));
-            add(relation_class::location, node.location_id());
             add(relation_class::radius, node.radius_id());
             add(relation_class::minor_radius, node.is_ellipse() ? node.minor_radius_id() : 0);
+            return keys;
         }
+        for (const g_node& item : *node.member_list())
+            add(relation_class::direction, std::abs(item.direction_id()));
         std::sort(keys.begin(), keys.end());
         keys.resize(static_cast<int>(std::unique(keys.begin(), keys.end()) - keys.begin()));
         return keys;
