@@ -942,20 +942,25 @@ TEST(move, a_move_that_fails_only_in_its_statuses_leaves_the_fixed_line_where_th
     EXPECT_EQ(h.status("square"), "D_OVER_DEFINED");
 }
 
-// Lengths given again between the same two points repeat each other wherever a move puts the points: the
-// lengths that hold the listed point are solved about it, the other point following, and are named over
-// defined, as an evaluation names them, for which the move answers that it failed, with its solve shown.
+// Lengths given again between the same two points, or a point and a line, repeat each other wherever a move
+// puts them: the lengths that hold the listed point are solved about it, the other end following, and are
+// named over defined, as an evaluation names them, for which the move answers that it failed, with its solve
+// shown.
 TEST(move, a_length_given_twice_follows_the_point_that_it_holds) {
-    for (const char* again : {"distance ba b a 1", "distance ba b a 1 \n distance twice a b 1"})
-        for (const RKN_solving_mode mode : all_modes) {
-            SCOPED_TRACE(again + std::to_string(mode));
-            host h(std::string("point a 0 0 \n point b 1 0 \n distance ab a b 1 \n") + again + "\n evaluate");
-            EXPECT_EQ(move_one(h, "a", {5, 5}, mode), RKN_M_AND_E_FAILED);
-            EXPECT_TRUE(is_at(h, "a", {5, 5}));
-            EXPECT_NEAR(distance(h.at("a"), h.at("b")), 1, 1e-8);
-            for (const char* node : {"ab", "ba"}) EXPECT_EQ(h.status(node), "D_OVER_DEFINED");
-            for (const char* node : {"a", "b"}) EXPECT_EQ(h.status(node), "G_OVER_DEFINED");
-        }
+    for (const char* other : {"point b 1 0", "line b 1 0 0 1"})
+        for (const char* again : {"distance ba b a 1", "distance ba b a 1 \n distance twice a b 1"})
+            for (const RKN_solving_mode mode : all_modes) {
+                SCOPED_TRACE(std::string(other) + " \n " + again + std::to_string(mode));
+                host h(std::string("point a 0 0 \n") + other + " \n distance ab a b 1 \n" + again +
+                       "\n evaluate");
+                EXPECT_EQ(move_one(h, "a", {5, 5}, mode), RKN_M_AND_E_FAILED);
+                EXPECT_TRUE(is_at(h, "a", {5, 5}));
+                const double length =
+                    h["b"].g_type == RKN_LINE ? off_line(h, "b", h.at("a")) : distance(h.at("a"), h.at("b"));
+                EXPECT_NEAR(length, 1, 1e-8);
+                for (const char* node : {"ab", "ba"}) EXPECT_EQ(h.status(node), "D_OVER_DEFINED");
+                for (const char* node : {"a", "b"}) EXPECT_EQ(h.status(node), "G_OVER_DEFINED");
+            }
 }
 
 } // namespace
