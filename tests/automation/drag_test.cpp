@@ -737,6 +737,31 @@ TEST(move, a_set_held_by_a_control_point_of_a_fixed_spline_stays_however_it_is_r
     }
 }
 
+// The spline k lies in the fixed set f, which keeps k's control point b where it is, and with it b's set s:
+// whether the host moves the set, its free member l or a fixed member m, b stays and k keeps its shape.
+TEST(move, a_set_held_by_a_control_point_of_a_spline_in_a_fixed_set_keeps_the_point) {
+    const struct {
+        const char* spline;
+        vec2 b;
+    } splines[] = {
+        {"point a -10 -10 \n point b -10 -10 \n point c -7 -4 \n spline k 2 c b a \n line l 9 6 0 1",
+         {-10, -10}},
+        {"point b -10 -7 \n point a -2 5 \n point c 4 -3 \n spline k 2 a c b \n line l -7 -10 1 1",
+         {-10, -7}}};
+    for (const auto& [spline, b] : splines)
+        for (const char* set : {"set s b l", "fix m \n set s b l m"})
+            for (const char* moved : {"l", "m", "s"})
+                for (const RKN_solving_mode mode : all_modes) {
+                    SCOPED_TRACE(std::string(spline) + " \n " + set + " moving " + moved +
+                                 std::to_string(mode));
+                    host h(std::string(spline) + " \n set f k \n fix f \n point m 3 -2 \n" + set);
+                    const vec2 inside = h.on_curve("k", 0.5).point;
+                    move_one(h, moved, {4, -10}, mode);
+                    EXPECT_TRUE(is_at(h, "b", b));
+                    EXPECT_TRUE(lies_at(h.on_curve("k", 0.5).point, inside));
+                }
+}
+
 // The host moves the control point a of the fixed spline k, in a set with k's other control point b: a goes
 // back and the set stays, whether the set is whole or a coincidence of its member l has split it.
 TEST(move, a_moved_control_point_of_a_fixed_spline_keeps_its_set_where_it_was) {
