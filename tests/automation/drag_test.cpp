@@ -737,6 +737,31 @@ TEST(move, a_set_held_by_a_control_point_of_a_fixed_spline_stays_however_it_is_r
     }
 }
 
+// The spline k lies in the fixed set f, which keeps k's control point b where it is, and with it b's set s:
+// whether the host moves the set, its free member l or a fixed member m, b stays and k keeps its shape.
+TEST(move, a_set_held_by_a_control_point_of_a_spline_in_a_fixed_set_keeps_the_point) {
+    const struct {
+        const char* spline;
+        vec2 b;
+    } splines[] = {
+        {"point a -10 -10 \n point b -10 -10 \n point c -7 -4 \n spline k 2 c b a \n line l 9 6 0 1",
+         {-10, -10}},
+        {"point b -10 -7 \n point a -2 5 \n point c 4 -3 \n spline k 2 a c b \n line l -7 -10 1 1",
+         {-10, -7}}};
+    for (const auto& [spline, b] : splines)
+        for (const char* set : {"set s b l", "fix m \n set s b l m"})
+            for (const char* moved : {"l", "m", "s"})
+                for (const RKN_solving_mode mode : all_modes) {
+                    SCOPED_TRACE(std::string(spline) + " \n " + set + " moving " + moved +
+                                 std::to_string(mode));
+                    host h(std::string(spline) + " \n set f k \n fix f \n point m 3 -2 \n" + set);
+                    const vec2 inside = h.on_curve("k", 0.5).point;
+                    move_one(h, moved, {4, -10}, mode);
+                    EXPECT_TRUE(is_at(h, "b", b));
+                    EXPECT_TRUE(lies_at(h.on_curve("k", 0.5).point, inside));
+                }
+}
+
 // The host moves the control point a of the fixed spline k, in a set with k's other control point b: a goes
 // back and the set stays, whether the set is whole or a coincidence of its member l has split it.
 TEST(move, a_moved_control_point_of_a_fixed_spline_keeps_its_set_where_it_was) {
@@ -942,20 +967,25 @@ TEST(move, a_move_that_fails_only_in_its_statuses_leaves_the_fixed_line_where_th
     EXPECT_EQ(h.status("square"), "D_OVER_DEFINED");
 }
 
-// Lengths given again between the same two points repeat each other wherever a move puts the points: the
-// lengths that hold the listed point are solved about it, the other point following, and are named over
-// defined, as an evaluation names them, for which the move answers that it failed, with its solve shown.
+// Lengths given again between the same two points, or a point and a line, repeat each other wherever a move
+// puts them: the lengths that hold the listed point are solved about it, the other end following, and are
+// named over defined, as an evaluation names them, for which the move answers that it failed, with its solve
+// shown.
 TEST(move, a_length_given_twice_follows_the_point_that_it_holds) {
-    for (const char* again : {"distance ba b a 1", "distance ba b a 1 \n distance twice a b 1"})
-        for (const RKN_solving_mode mode : all_modes) {
-            SCOPED_TRACE(again + std::to_string(mode));
-            host h(std::string("point a 0 0 \n point b 1 0 \n distance ab a b 1 \n") + again + "\n evaluate");
-            EXPECT_EQ(move_one(h, "a", {5, 5}, mode), RKN_M_AND_E_FAILED);
-            EXPECT_TRUE(is_at(h, "a", {5, 5}));
-            EXPECT_NEAR(distance(h.at("a"), h.at("b")), 1, 1e-8);
-            for (const char* node : {"ab", "ba"}) EXPECT_EQ(h.status(node), "D_OVER_DEFINED");
-            for (const char* node : {"a", "b"}) EXPECT_EQ(h.status(node), "G_OVER_DEFINED");
-        }
+    for (const char* other : {"point b 1 0", "line b 1 0 0 1"})
+        for (const char* again : {"distance ba b a 1", "distance ba b a 1 \n distance twice a b 1"})
+            for (const RKN_solving_mode mode : all_modes) {
+                SCOPED_TRACE(std::string(other) + " \n " + again + std::to_string(mode));
+                host h(std::string("point a 0 0 \n") + other + " \n distance ab a b 1 \n" + again +
+                       "\n evaluate");
+                EXPECT_EQ(move_one(h, "a", {5, 5}, mode), RKN_M_AND_E_FAILED);
+                EXPECT_TRUE(is_at(h, "a", {5, 5}));
+                const double length =
+                    h["b"].g_type == RKN_LINE ? off_line(h, "b", h.at("a")) : distance(h.at("a"), h.at("b"));
+                EXPECT_NEAR(length, 1, 1e-8);
+                for (const char* node : {"ab", "ba"}) EXPECT_EQ(h.status(node), "D_OVER_DEFINED");
+                for (const char* node : {"a", "b"}) EXPECT_EQ(h.status(node), "G_OVER_DEFINED");
+            }
 }
 
 } // namespace

@@ -219,18 +219,23 @@ TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {
     EXPECT_TRUE(lies_at(h.at("p"), {0, 3}));
 }
 
-// The offset is fixed, so its base is held where it was: a distance from the base to a fixed point that
-// does not hold there cannot be solved.
+// The offset is fixed, so its base is held where it was and at its size, whatever its kind and however the
+// evaluation solves: a distance from the base to a fixed point that does not hold there, or a radius that
+// the base does not have, cannot be solved.
 TEST(Offset, FixedHoldsItsBaseWhereItWas) {
-    for (const char* base : {"circle b -8 -8 3", "ellipse b -8 -8 1 0 4 2"}) {
-        SCOPED_TRACE(base);
-        host h(std::string("point p -5 -10 \n") + base);
-        h.add_offset("o", "b", RKN_OFFSET_OUTSIDE, 1.75);
-        const vec2 start = h.at("b");
-        h.run("fix p \n fix o \n distance d b p 0 \n evaluate");
-        EXPECT_TRUE(lies_at(h.at("b"), start));
-        EXPECT_NE(h.status("d"), "D_SOLVED");
-    }
+    for (const char* base : {"circle b -8 -8 3", "ellipse b -8 -8 1 0 4 2", "line b -8 -8 1 0"})
+        for (const char* asked : {"distance d b p 0 \n evaluate", "distance d b p 0 \n evaluate relaxation",
+                                  "radius d b 7 \n evaluate"}) {
+            SCOPED_TRACE(std::string(base) + " | " + asked);
+            host h(std::string("point p -5 -10 \n") + base);
+            h.add_offset("o", "b", RKN_OFFSET_OUTSIDE, 1.75);
+            const vec2 start = h.at("b");
+            const double radius = h.radius("b");
+            h.run(std::string("fix p \n fix o \n") + asked);
+            EXPECT_TRUE(lies_at(h.at("b"), start));
+            EXPECT_EQ(h.radius("b"), radius);
+            EXPECT_NE(h.status("d"), "D_SOLVED");
+        }
 }
 
 } // namespace

@@ -159,7 +159,8 @@ public:
     void return_those_left_behind() const {
         for (const body& kept : bodies_) {
             const auto left = [](const kept_copy& tie) {
-                return !lies_where_its_original_lies(tie.copy->geometry(), tie.point->geometry());
+                return !lies_where_its_original_lies(tie.copy->geometry(), tie.point->geometry()) ||
+                       carried_off_a_held_set(*tie.copy);
             };
             if (!parted_from_its_set(*kept.set) && std::ranges::none_of(kept.copies, left)) continue;
             for (const kept_place& earlier : kept.places) {
@@ -186,6 +187,15 @@ private:
         transform record;
         transform tracked;
     };
+    // A copy in a fixed set that the step has carried along with its point, where the set stayed: the set
+    // holds the copy, and the point with it, where they were.
+    static bool carried_off_a_held_set(const g_node& copy) {
+        const g_node& set = *copy.parent_set();
+        const internal_geometry& shape = copy.geometry();
+        return set.is_held_geometry() && set.geometry().mode_record().is_negligible() &&
+               distance(shape.generic_point(coords::base), shape.generic_point()) >= res_linear();
+    }
+
     // A copy that a set of a spline keeps of a control point outside that set.
     struct kept_copy {
         const g_node* copy;

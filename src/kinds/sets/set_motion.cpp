@@ -174,10 +174,11 @@ transform take_step(derivative_record& frame, std::span<const double> increments
 // keeps a copy of it, tied to it by an identity that stands for the spline's shape. Where the members that
 // hold that set (its fixed members, and the copies that stand on the fixed geometry they stand for, such as
 // its spline's copy of a fixed control point) leave the point, or the copy, no motion that reaches it, this
-// set cannot take it along.
+// set cannot take it along; nor where that set is fixed itself, which holds all it keeps.
 bool left_in_place_by(const g_node& point, const set_g_node& self) {
     const auto* set = node_cast<set_g_node>(point.parent_set());
     if (!set || set == &self) return false;
+    if (set->is_held_geometry()) return true;
     const auto* scalable = node_cast<scalable_set_g_node>(set);
     const std::optional<motion_left> left =
         scalable ? motion_left_by(holding_of(*scalable, stand_ins::tied_to_fixed_geometry, nullptr))

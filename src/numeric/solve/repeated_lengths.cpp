@@ -45,22 +45,23 @@ private:
     std::unordered_map<const member_record*, const member_record*> parent_;
 };
 
-// A point of the sub-problem that stands for itself: not carried by a set.
-const member_record* point_record(const g_node& node) {
+// A point or a line of the sub-problem that stands for itself: not carried by a set.
+const member_record* end_record(const g_node& node) {
     const member_record* record = node.member;
-    if (!node.is_point() || !record || record->role == member_role::carried) return nullptr;
+    if (!(node.is_point() || node.is_line()) || !record || record->role == member_role::carried)
+        return nullptr;
     return record;
 }
 
-// A plain length between two points, which reads nothing but the two and its value.
+// A plain length between two points or lines, which reads nothing but the two and its value.
 bool is_plain_length(const constraint_equation& e) {
     const d_node* constraint = e.constraint();
     if (!constraint || !e.has_rows() || e.row_count != 1 || !e.is_host_dimension() ||
         !constraint->is(d_type::distance) || constraint->related_ends || constraint->value_link() ||
         constraint->variable() || !constraint->data())
         return false;
-    return !constraint->data()->directed_distance() && point_record(constraint->first()) &&
-           point_record(constraint->second());
+    return !constraint->data()->directed_distance() && end_record(constraint->first()) &&
+           end_record(constraint->second());
 }
 
 } // namespace
@@ -73,8 +74,8 @@ std::vector<constraint_equation*> repeated_lengths(const subproblem& sub, twins_
     for (const auto& e : sub.equations) {
         if (!is_plain_length(*e)) continue;
         const d_node& constraint = *e->constraint();
-        const member_record* a = classes.of(point_record(constraint.first()));
-        const member_record* b = classes.of(point_record(constraint.second()));
+        const member_record* a = classes.of(end_record(constraint.first()));
+        const member_record* b = classes.of(end_record(constraint.second()));
         const auto value = std::bit_cast<std::uint64_t>(constraint.data()->current_value());
         const auto [found, is_new] = first.try_emplace({std::min(a, b), std::max(a, b), value}, e.get());
         if (is_new) continue;

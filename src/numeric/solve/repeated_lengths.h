@@ -1,6 +1,6 @@
-// Lengths that the host gives more than once: the same distance between the same two points, or between
-// points that the sub-problem's coincidences hold on the same two spots. Each repeats the first of them
-// wherever the coincidences hold, so a search for dependent rows need not find them one by one.
+// Lengths that the host gives more than once: the same distance between the same two points or lines,
+// or between points that the sub-problem's coincidences hold on the same two spots. Each repeats the first of
+// them wherever the coincidences hold, so a search for dependent rows need not find them one by one.
 #pragma once
 
 #include "numeric/subproblem.h"
