@@ -169,7 +169,8 @@ public:
     // there at the value you give it now is D_NOT_SOLVED. RKN_UNDO_TO_PREVIOUS leaves alone the part of the
     // model that you have edited since (a node added, erased, fixed or moved into a set), with the fixed
     // geometry that it shares with the rest: there is no step there to take back, unless all you did there
-    // was add constraints and erase them again (an evaluation in between is the step then taken back).
+    // was add constraints and erase them again (one evaluation, move or call of a drag in between is the
+    // step then taken back).
     // After an edit RKN_UNDO_TO_INITIAL leaves fixed geometry, and every set that holds some, where it is,
     // and with it the rest of the model that would move that fixed geometry back.
     void undo_evaluation(RKN_undo_mode mode);

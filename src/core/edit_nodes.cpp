@@ -135,7 +135,7 @@ void set_option(engine_core& core, RKN_option option) {
 }
 
 void forget_evaluation_at(const graph_element* node) {
-    if (node) within_owner_of(*node, [](partition& part) { part.forget_evaluation(); });
+    if (node) within_owner_of(*node, [](partition& part) { part.forget_evaluation_for_reset(); });
 }
 
 // Fixed geometry has a copy in each partition that it holds, and each copy is the node there: a drag begun

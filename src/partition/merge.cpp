@@ -104,6 +104,7 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
     // merged one can.
     bool step_back_stands = target.step_back_stands();
     std::vector<const d_node_base*> added = target.added_since_edit;
+    std::vector<const d_node_base*> added_before = target.added_before_step;
     for (auto other = given.begin() + 1; other != given.end(); ++other) {
         partition* const folded = *other;
         if (!folded || folded == &target) continue;
@@ -111,12 +112,14 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
         if (!std::exchange(merged, true)) forget_in_scope(target);
         step_back_stands &= folded->step_back_stands();
         added.insert(added.end(), folded->added_since_edit.begin(), folded->added_since_edit.end());
+        added_before.insert(added_before.end(), folded->added_before_step.begin(),
+                            folded->added_before_step.end());
         brings_copies |= folded->holds_copies;
         fold_partition(*folded, target);
     }
     if (brings_copies) merge_duplicate_copies(target);
     if (!merged) return {target, false};
-    if (step_back_stands) target.keep_step_back_of_merged(std::move(added));
+    if (step_back_stands) target.keep_step_back_of_merged(std::move(added), std::move(added_before));
     note_touched_partition(core, target);
     return {target, true};
 }

@@ -108,14 +108,27 @@ void partition::begin_step_afresh() {
     added_before_step = std::move(added);
 }
 
+void partition::forget_evaluation_for_reset() {
+    std::vector<const d_node_base*> added = std::move(added_since_edit);
+    forget_evaluation();
+    added_since_edit = std::move(added);
+}
+
+void partition::forget_evaluation_for_drag() {
+    begin_step_afresh();
+    forget_changes_and_request();
+}
+
 bool partition::takes_back_addition(const d_node_base& constraint) {
     return std::erase(added_since_edit, &constraint) != 0 || std::erase(added_before_step, &constraint) != 0;
 }
 
-void partition::keep_step_back_of_merged(std::vector<const d_node_base*> added) {
+void partition::keep_step_back_of_merged(std::vector<const d_node_base*> added,
+                                         std::vector<const d_node_base*> added_before) {
     forgotten_for_edit = true;
     step_back_kept = true;
     added_since_edit = std::move(added);
+    added_before_step = std::move(added_before);
 }
 
 void partition::forget_evaluation_and_requests() {

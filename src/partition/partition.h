@@ -109,13 +109,21 @@ public:
     // Whether every edit since the evaluation has been taken back, so that its step back still stands.
     bool edits_taken_back() const { return forgotten_for_edit && step_back_kept && added_since_edit.empty(); }
     // Takes on the step back of partitions merged into this one, which forgot their evaluations for the merge
-    // alone: it stands while theirs all stood, with the constraints that each had added since.
-    void keep_step_back_of_merged(std::vector<const d_node_base*> added);
+    // alone: it stands while theirs all stood, with the constraints that each had added since, and those
+    // that each had added just before its last step.
+    void keep_step_back_of_merged(std::vector<const d_node_base*> added,
+                                  std::vector<const d_node_base*> added_before);
     // An evaluation begins that solves the model afresh, as `invalidate` leaves it: its step back leads to
     // before the constraints added since the last step. Any other step begins with `begin_step_on_plan`, or
     // forgets them.
     void begin_step_afresh();
     void begin_step_on_plan() { added_before_step.clear(); }
+    // As `forget_evaluation`, for the host's reset of a node, which leaves the model as it was: the
+    // constraints added since the last step are still so for the next one.
+    void forget_evaluation_for_reset();
+    // As `forget_evaluation`, for the first call of a drag, which plans afresh as a full evaluation does: its
+    // step back leads to where the drag began, before the constraints added since the last step.
+    void forget_evaluation_for_drag();
     // Whether erasing `constraint` takes back its addition, since the last step or just before it, rather
     // than changing the model that the last step solved; it is no longer counted among those added.
     bool takes_back_addition(const d_node_base& constraint);

@@ -373,7 +373,7 @@ drag_outcome drag_partition(partition& part, const drag_step& step, const kind_l
 } // namespace
 
 void begin_drag(partition& part, evaluation_kind kind) {
-    part.forget_evaluation();
+    part.forget_evaluation_for_drag();
     part.kind = kind;
     set_position_mode(position_mode::solved);
     if (current_options().drag_consistent_behaviour) partition_sort_lists(part);

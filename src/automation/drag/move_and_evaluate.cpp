@@ -285,7 +285,8 @@ move_outcome move_and_evaluate_partition(partition& part, const move_request& re
     part.identical.dirty = true;
     part.status_done = false;
     partition_enable_curve_caches(part);
-    part.invalidate();
+    // The move plans afresh, and steps back to before the constraints added since the last step.
+    part.begin_step_afresh();
     part.kind = evaluation_kind::move;
     set_position_mode(position_mode::solved);
     clear_inversions(part);

@@ -237,6 +237,23 @@ TEST_F(DirectEvaluations, ADraggedCentreThatStaysSaysSo) {
 }
 
 // A drag goes on by its plan while the batch stays the same; another batch begins a new drag.
+TEST_F(DirectEvaluations, AConstraintErasedAfterTwoStepsIsAnEditThatTheUndoLeaves) {
+    // g was added before the first re-evaluation, which solved afresh; the second went on by the plan that
+    // held g, so erasing g changes the model that the second stepped back from, and the undo takes nothing
+    // back.
+    start("point a 0 0 \n fix a \n point b 3 4 \n distance k a b 5 \n point c 3 6");
+    re_evaluate();
+    h->run("distance g b c 2");
+    EXPECT_EQ(re_evaluate(), RKN_FULL_EVAL);
+    change("k", 6);
+    EXPECT_EQ(re_evaluate(), RKN_FULLY_INCREMENTAL_EVAL);
+    const vec2 b = solved("b");
+    ASSERT_NEAR(length(b), 6, tolerance);
+    h->run("erase g");
+    EXPECT_EQ(direct->undo_evaluation_direct(RKN_UNDO_TO_PREVIOUS), 0u);
+    EXPECT_NEAR(distance(solved("b"), b), 0, tolerance);
+}
+
 TEST_F(DirectEvaluations, ADragGoesOnByItsPlanUntilTheBatchChanges) {
     start("point a 0 0 \n fix a \n point b 3 4 \n distance k a b 5");
     re_evaluate();
