@@ -21,6 +21,8 @@
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -200,19 +202,31 @@ void update_pattern_step(const g_node& node) {
     }
 }
 
+// A control point of a spline that a set holds is held by that set as well, and goes where the set goes.
+bool defines_a_spline_of_a_set_not_changed(const g_node& point) {
+    if (!point.is_point()) return false;
+    return std::any_of(
+        point.dependants.attached.begin(), point.dependants.attached.end(), [&](const g_node* spline) {
+            const g_node* set = spline->is(geometry_kind::spline) ? spline->parent_set() : nullptr;
+            return set && set != point.parent_set() && set->is(node_status::not_changed);
+        });
+}
+
 } // namespace
 
 bool left_a_set_not_changed(const g_node& node) {
     const g_node* set = node.set_left_for_the_solve();
-    return set && set->member_list() && set->is(node_status::not_changed);
+    if (set && set->member_list() && set->is(node_status::not_changed)) return true;
+    return defines_a_spline_of_a_set_not_changed(node);
 }
 
 bool g_node::apply_solution(const solve_request& request) {
     if (!request.check_only) notify_constraints();
     if (!is_resolved() || orientation == no_orientation || (is_held_geometry() && !is_dependent_curve(*this)))
         return true;
-    // A member that left its set for the solve is one body with it: once a failure earlier in this pass has
-    // put the set back and reported it not changed, the member stays where it was too.
+    // A member that left its set for the solve is one body with it, as a control point is with the set of its
+    // spline: once a failure earlier in this pass has put the set back and reported it not changed, the
+    // member stays where it was too.
     if (left_a_set_not_changed(*this)) {
         if (!request.check_only) set_not_changed(true);
         return true;

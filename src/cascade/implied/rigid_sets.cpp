@@ -41,9 +41,14 @@ bool equal_span_pair(g_node& p, g_node& q, g_node& a, g_node& b, rule_context& r
         res_linear())
         return false;
     if (!prune(last_link_on_path(q, b, relation_class::bundle))) return false;
+    // A line of the same body through both points. The incidences may reach it through a twin in another
+    // body, and within one body they hold only where the line runs through both points as drawn: else the
+    // parallel would say something other than the identity it replaces.
     const auto own_line = [&](g_node& from, g_node& to) -> g_node& {
         const link line = scan_lines_through(from).first_where([&](link through) {
-            return lies_on(to, through) && (set_of(from) ? in_one_set(through, from) : is_anchor(through));
+            return lies_on(to, through) && (set_of(from) ? in_one_set(through, from) : is_anchor(through)) &&
+                   point_on_line(through->geometry(), position_of(from)) &&
+                   point_on_line(through->geometry(), position_of(to));
         });
         return line ? *line.to : add_help_line_through(from, to, rule);
     };
