@@ -269,6 +269,12 @@ private:
     bool dependent_open_ = false;
 };
 
+// Another set's copy of the member, as the set of a spline keeps of the spline's control point. That set is
+// placed from its own ties before this one, which must then meet the copy where that set has put it.
+bool is_copy_in_another_set(const g_node& far, const g_node& member) {
+    return far.parent_set() && far.proxied_node() == &member;
+}
+
 // A point at `at`, or a line through it.
 bool passes_through(const g_node& geometry, vec2 at) {
     if (geometry.is_point()) return distance(geometry.geometry().point_point(), at) < res_linear();
@@ -299,8 +305,9 @@ public:
 
         const int ties = anchors_.angular + anchors_.angular_on_anchor + equations_;
         const bool balanced = scales_ > 0 ? ties < allowance : ties <= allowance;
-        // Each fixed member counts as room for one tie, but what geometry that stays asks of the set must
-        // also fit in the freedoms that the fixed members leave it: more cannot all be met.
+        // Each fixed member counts as room for one tie, but what geometry that stays, or another set's copy
+        // of a member, asks of the set must also fit in the freedoms that the fixed members leave it: more
+        // cannot all be met.
         const bool room_for_held = equations_to_held_ <= set_.remaining_freedoms().sum();
         // The numeric solve holds such a set as its fixed members make it, and finds the tie over defined.
         if (collapse_only_) return solve_code::none;
@@ -341,7 +348,8 @@ private:
         }
         scales_ += is_curvature_condition(constraint);
         equations_ += constraint.freedoms_removed;
-        if (to_held) equations_to_held_ += constraint.freedoms_removed;
+        if (to_held || is_copy_in_another_set(edge.far_node(), member))
+            equations_to_held_ += constraint.freedoms_removed;
         if (only_a_collapse_meets(set_, edge)) collapse_only_ = true;
         const bool anchors = !member.is_parametric_or_spline() && usable_as_help_base(member, false);
         (anchors ? tied : blocked_) = true;
@@ -391,7 +399,7 @@ private:
     const g_node* scale_member_ = nullptr; // at which the last of them was counted
     bool blocked_ = false;                 // a tied member cannot be an anchor
     int ties_to_movable_ = 0;              // constraints to geometry outside that is not held
-    int equations_to_held_ = 0;            // what the constraints to held geometry take away
+    int equations_to_held_ = 0;            // what the constraints to held geometry, or such copies, take away
     bool collapse_only_ = false;           // a tie to held geometry that only a collapse can meet
 };
 

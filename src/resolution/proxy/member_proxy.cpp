@@ -164,11 +164,24 @@ bool copies_of_one_node(const g_node& copy, const g_node& counterpart) {
     return false;
 }
 
+// The set whose stand-in the copy is: the one it lies in, or the one that a split at the stand-in's place
+// took it out of, where a copy of the stand-in now lies in its place.
+const g_node* set_of_stand_in(const g_node& copy) {
+    if (!copy.proxied_node()) return nullptr;
+    if (is_set_stand_in(copy)) return copy.parent_set();
+    if (copy.parent_set() || !copy.has_sub_nodes()) return nullptr;
+    for (const g_node* inside : copy.sub_nodes())
+        if (inside->proxied_node() == &copy && is_set_stand_in(*inside)) return inside->parent_set();
+    return nullptr;
+}
+
 // A set's stand-in for geometry that another set holds, as for a control point of its spline: the two sets
-// keep that geometry each as its own, and the stand-in can hand it no place in its set.
+// keep that geometry each as its own, and the stand-in can hand it no place in its set. So too where a split
+// has taken the stand-in out of its set: its ties outside still hold that set to the geometry.
 bool kept_apart_by_two_sets(const g_node& copy, const g_node& counterpart) {
     const g_node* other = counterpart.parent_set();
-    return is_set_stand_in(copy) && other && other != copy.parent_set();
+    const g_node* own = set_of_stand_in(copy);
+    return own && other && other != own;
 }
 
 bool is_moved_with_open_offsets(const g_node& node) { return node.is_moved() && any_offset_unresolved(node); }
