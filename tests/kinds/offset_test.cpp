@@ -221,7 +221,7 @@ TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {
 
 // The offset is fixed, so its base is held where it was and at its size, whatever its kind and however the
 // evaluation solves: a distance from the base to a fixed point that does not hold there, or a radius that
-// the base does not have, cannot be solved.
+// the base does not have, over-defines it, as it would fixed geometry.
 TEST(Offset, FixedHoldsItsBaseWhereItWas) {
     for (const char* base : {"circle b -8 -8 3", "ellipse b -8 -8 1 0 4 2", "line b -8 -8 1 0"})
         for (const char* asked : {"distance d b p 0 \n evaluate", "distance d b p 0 \n evaluate relaxation",
@@ -234,7 +234,8 @@ TEST(Offset, FixedHoldsItsBaseWhereItWas) {
             h.run(std::string("fix p \n fix o \n") + asked);
             EXPECT_TRUE(lies_at(h.at("b"), start));
             EXPECT_EQ(h.radius("b"), radius);
-            EXPECT_NE(h.status("d"), "D_SOLVED");
+            const std::string status = h.status("d"); // a radius of a line or an ellipse is refused
+            EXPECT_TRUE(status == "D_OVER_DEFINED" || status == "REFUSED") << status;
         }
 }
 
