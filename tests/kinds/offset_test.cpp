@@ -221,7 +221,7 @@ TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {
 
 // The offset is fixed, so its base is held where it was and at its size, whatever its kind and however the
 // evaluation solves: a distance from the base to a fixed point that does not hold there, or a radius that
-// the base does not have, cannot be solved.
+// the base does not have, over-defines it, as it would fixed geometry.
 TEST(Offset, FixedHoldsItsBaseWhereItWas) {
     for (const char* base : {"circle b -8 -8 3", "ellipse b -8 -8 1 0 4 2", "line b -8 -8 1 0"})
         for (const char* asked : {"distance d b p 0 \n evaluate", "distance d b p 0 \n evaluate relaxation",
@@ -234,7 +234,35 @@ TEST(Offset, FixedHoldsItsBaseWhereItWas) {
             h.run(std::string("fix p \n fix o \n") + asked);
             EXPECT_TRUE(lies_at(h.at("b"), start));
             EXPECT_EQ(h.radius("b"), radius);
-            EXPECT_NE(h.status("d"), "D_SOLVED");
+            const std::string status = h.status("d"); // a radius of a line or an ellipse is refused
+            EXPECT_TRUE(status == "D_OVER_DEFINED" || status == "REFUSED") << status;
+        }
+}
+
+// Free geometry is placed from the base of a fixed offset, which stays, and dragged about it; a conflict at
+// the base over-defines only the distance that meets it.
+TEST(Offset, FixedHoldsItsBaseForTheGeometryPlacedFromIt) {
+    const struct {
+        const char* script;
+        const char* to_base; // the status of `d`, and of `e` where there is one
+        const char* to_free;
+    } cases[] = {
+        {"fix p \n fix o \n point q -7 -3 \n distance d b p 0.2 \n distance e b q 1 \n evaluate",
+         "D_OVER_DEFINED", "D_SOLVED"},
+        {"fix o \n distance d b p 1 \n evaluate \n drag p 1 1 3", "D_SOLVED", nullptr},
+    };
+    for (const char* base : {"circle b -8 -8 3", "ellipse b -8 -8 1 0 4 2"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(base) + " | " + c.script);
+            host h(std::string("point p -5 -10 \n") + base);
+            h.add_offset("o", "b", RKN_OFFSET_OUTSIDE, 1.75);
+            const vec2 start = h.at("b");
+            h.run(c.script);
+            EXPECT_TRUE(lies_at(h.at("b"), start));
+            EXPECT_EQ(h.status("d"), c.to_base);
+            if (c.to_free) {
+                EXPECT_EQ(h.status("e"), c.to_free);
+            }
         }
 }
 
