@@ -101,20 +101,30 @@ d_node::d_node(d_type type, g_node& first, g_node& second, constraint_ring& owne
     edges_[0].link(first.incident);
     edges_[1].link(second.incident);
     first_half_edge = &edges_[0];
-    classify_ends();
+    // The class bits are still to come, and they go to the half-edges with the kind.
+    classify_ends_but_half_edges();
     compute_class_bits();
 }
 
 void d_node::classify_ends() {
+    classify_ends_but_half_edges();
+    copy_kind_to_half_edges();
+}
+
+void d_node::classify_ends_but_half_edges() {
     note_graph_change();
     related_ends = ends_are_related(first(), second());
-    recompute_bundle();
+    find_bundle();
     merging = bundle || is(d_type::concentric) || is(d_type::relative_position) ||
               (is(d_type::distance) && first().is_line() && second().is_line());
 }
 
-void d_node::recompute_bundle() {
+void d_node::find_bundle() {
     if (is(d_type::coincident)) bundle = first().kind() == second().kind() || related_ends;
+}
+
+void d_node::recompute_bundle() {
+    find_bundle();
     copy_kind_to_half_edges();
 }
 

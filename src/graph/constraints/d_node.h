@@ -379,6 +379,8 @@ protected:
 
 private:
     void classify_ends();
+    void classify_ends_but_half_edges();
+    void find_bundle();
     void copy_kind_to_half_edges();
     void hand_value_to_equivalent(const dimension_data& own);
     half_edge* end_outside(const subproblem& problem);
