@@ -16,6 +16,9 @@ namespace rkn {
 // The entries that are constraints between two nodes, in order.
 std::vector<d_node*> constraints_of(const subproblem& sub);
 
+// Whether a constraint or radius of the sub-problem ends at the set or at a member of it.
+bool an_entry_reaches(const subproblem& sub, const g_node& set);
+
 inline std::array<half_edge*, 2> ends_of(const d_node& constraint) {
     return {&constraint.first_edge(), &constraint.second_edge()};
 }

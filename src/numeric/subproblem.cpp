@@ -3,6 +3,7 @@
 #include "foundation/short_stable_sort.h"
 #include "graph/constraints/derivatives/equal_derivative.h"
 #include "graph/unknowns/e_node.h"
+#include "graph/unknowns/r_node.h"
 #include "host/context.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/assembly/member_setup.h"
@@ -267,6 +268,27 @@ std::vector<d_node*> constraints_of(const subproblem& sub) {
     for (const constraint_entry& entry : sub.entries)
         if (d_node* constraint = entry.node->as_d_node()) constraints.push_back(constraint);
     return constraints;
+}
+
+namespace {
+
+bool lies_in(const g_node& node, const g_node& set) {
+    for (const g_node* at = &node; at; at = at->parent_set())
+        if (at == &set) return true;
+    return false;
+}
+
+} // namespace
+
+bool an_entry_reaches(const subproblem& sub, const g_node& set) {
+    for (const constraint_entry& entry : sub.entries) {
+        if (const r_node* radius = entry.node->as_r_node(); radius && lies_in(radius->node(), set))
+            return true;
+        if (const d_node* constraint = entry.node->as_d_node())
+            for (const half_edge* end : ends_of(*constraint))
+                if (lies_in(end->node(), set)) return true;
+    }
+    return false;
 }
 
 bool is_inequality_entry(const constraint_entry& entry) {

@@ -23,14 +23,17 @@ void hold(member_record& member, int freedom) {
 }
 
 // A set that its fixed members, or its stand-ins for fixed geometry, hold in the solve holds the sub-problem
-// as fixed members do.
-bool holds_a_set(const member_record& member) {
+// as fixed members do, where a constraint of the sub-problem reaches it. One that none reaches holds only
+// itself: the rest moves as a whole as though the set were not there.
+bool holds_the_subproblem(const subproblem& sub, const member_record& member) {
     const auto* set = node_cast<set_g_node>(*member.node);
-    return set && set->held_in_the_solve();
+    return set && an_entry_reaches(sub, *set) && set->held_in_the_solve();
 }
 
 bool held_from_outside(const subproblem& sub) {
-    return !sub.fixed_members.empty() || sub.is_anchored() || any_of(sub.members, holds_a_set);
+    return !sub.fixed_members.empty() || sub.is_anchored() ||
+           any_of(sub.members,
+                  [&](const member_record& member) { return holds_the_subproblem(sub, member); });
 }
 
 template <class Test>

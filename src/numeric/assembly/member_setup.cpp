@@ -97,7 +97,7 @@ void hold_what_fixed_members_take(const subproblem& sub, member_record& record) 
     if (!set) return;
     const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
     const std::optional<motion_left> left =
-        sub.shares_unknowns ? set->held_in_the_solve() : set->held_motion();
+        sub.shares_unknowns && an_entry_reaches(sub, *set) ? set->held_in_the_solve() : set->held_motion();
     if (!left) return;
     if (!left->turns) hold(rotation_freedom_index(sub, *set));
     if (node_cast<scalable_set_g_node>(*set) && !left->scales) hold(scale_freedom);

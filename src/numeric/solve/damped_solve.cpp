@@ -1,7 +1,9 @@
 #include "numeric/solve/damped_solve.h"
 
 #include "curves/measure/dependence.h"
+#include "curves/measure/relation_values.h"
 #include "geometry/relations/jig.h"
+#include "graph/constraints/kinds/relation.h"
 #include "host/context.h"
 #include "numeric/assembly/gauge.h"
 #include "numeric/assembly/unknown_sharing.h"
@@ -11,6 +13,7 @@
 #include "numeric/solve/system.h"
 #include "partition/partition.h"
 
+#include <cmath>
 #include <unordered_set>
 #include <utility>
 
@@ -51,11 +54,33 @@ bool rows_exceed_freedoms(const subproblem& sub) {
            overdetermined_modulo_rigid(sub);
 }
 
+// A relation that measures its own ends holds wherever the others put them. One whose ring ties two members
+// of a set of the sub-problem that keeps its size does not follow from the others unless it comes out at what
+// the set holds between them. Left out while the others are taken in, it is taken back; one whose value was
+// bound is judged once the piece is solved, by whether the piece kept its shape.
+bool keeps_the_shape_of_its_set(const subproblem& sub, d_node& constraint) {
+    const relation_d_node* relation = constraint.relation();
+    const relation_d_node* held = relation ? relation->held_in_a_set() : nullptr;
+    if (!held || !subproblem_has_member(sub, *held->first().parent_set())) return true;
+    const std::optional<double> measured = current_relation_value(
+        constraint.measure_kind(), constraint.first().geometry(), constraint.second().geometry());
+    const std::optional<double> kept =
+        current_relation_value(held->measure_kind(), held->first().geometry(), held->second().geometry());
+    if (!measured || !kept) return true;
+    const double off = *measured - *kept;
+    return constraint.is_angular() ? std::abs(std::remainder(off, 2 * pi)) < res_angular()
+                                   : std::abs(off) < res_linear();
+}
+
 const constraint_entry* first_unsatisfied_excluded_entry(const subproblem& sub) {
-    for (const constraint_entry& entry : sub.entries)
-        if (entry.equation && entry.equation->is_excluded() && !entry.node->as_e_node() &&
-            !entry.node->check_satisfied({.pass = check_pass::shared_value_only}))
+    for (const constraint_entry& entry : sub.entries) {
+        if (!entry.equation || !entry.equation->is_excluded() || entry.node->as_e_node()) continue;
+        if (!entry.node->check_satisfied({.pass = check_pass::shared_value_only})) return &entry;
+        if (d_node* constraint = entry.node->as_d_node(); constraint &&
+                                                          entry.state != entry_state::value_bound &&
+                                                          !keeps_the_shape_of_its_set(sub, *constraint))
             return &entry;
+    }
     return nullptr;
 }
 

@@ -86,6 +86,14 @@ bool relation_d_node::links_to_scalable_set() const {
     return false;
 }
 
+const relation_d_node* relation_d_node::held_in_a_set() const {
+    for (const relation_d_node* member = next_relation; member != this; member = member->next_relation) {
+        const g_node* set = member->first().parent_set();
+        if (set && set == member->second().parent_set() && !takes_any_size(set)) return member;
+    }
+    return nullptr;
+}
+
 bool relation_d_node::acts_on_centre(const g_node& node) const { return node.is_circle(); }
 
 void relation_d_node::plan_walk(walk_plan& plan) {

@@ -21,6 +21,9 @@ public:
     // Whether another relation of the ring measures a length within a scalable set, so that this one only
     // hands that set its size.
     bool links_to_scalable_set() const;
+    // Another relation of the ring that lies between two members of a set that keeps its size, which holds it
+    // as the set stands; null when there is none.
+    const relation_d_node* held_in_a_set() const;
 
     void unlink() override;
     relation_d_node* relation() override { return this; }
