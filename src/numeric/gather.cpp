@@ -8,6 +8,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "graph/unknowns/v_node.h"
+#include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "numeric/entries.h"
 #include "resolution/profile/profile_node.h"
@@ -64,6 +65,9 @@ public:
         if (is_settled(node)) return true;
         // Fixed members can hold a scalable set in place and leave it a scale, which is then an unknown.
         if (held_in_place(sub_, node)) return add(fixed_members, node), false;
+        // The base of a fixed offset lies where the offset holds it, as fixed geometry does.
+        if (node.has_offsets() && !node.is_offset_node() && depends_on_fixed_node(node))
+            return add(fixed_members, node), false;
         if (is_held_variable(node)) return add(fixed_members, node), true;
         if (in_plain_set(node)) return true;
         if (!node.parent_set()) add(members, node);

@@ -772,7 +772,9 @@ TEST(move, a_set_held_by_a_control_point_of_a_fixed_spline_stays_however_it_is_r
 }
 
 // The spline k lies in the fixed set f, which keeps k's control point b where it is, and with it b's set s:
-// whether the host moves the set, its free member l or a fixed member m, b stays and k keeps its shape.
+// whether the host moves the set, its free member l, a fixed member m or b itself, b stays and k keeps its
+// shape. So too where f lies in another set, where f holds k's other control point a as well, where s may
+// scale, and where s lies in another set.
 TEST(move, a_set_held_by_a_control_point_of_a_spline_in_a_fixed_set_keeps_the_point) {
     const struct {
         const char* spline;
@@ -783,17 +785,19 @@ TEST(move, a_set_held_by_a_control_point_of_a_spline_in_a_fixed_set_keeps_the_po
         {"point b -10 -7 \n point a -2 5 \n point c 4 -3 \n spline k 2 a c b \n line l -7 -10 1 1",
          {-10, -7}}};
     for (const auto& [spline, b] : splines)
-        for (const char* set : {"set s b l", "fix m \n set s b l m"})
-            for (const char* moved : {"l", "m", "s"})
-                for (const RKN_solving_mode mode : all_modes) {
-                    SCOPED_TRACE(std::string(spline) + " \n " + set + " moving " + moved +
-                                 std::to_string(mode));
-                    host h(std::string(spline) + " \n set f k \n fix f \n point m 3 -2 \n" + set);
-                    const vec2 inside = h.on_curve("k", 0.5).point;
-                    move_one(h, moved, {4, -10}, mode);
-                    EXPECT_TRUE(is_at(h, "b", b));
-                    EXPECT_TRUE(lies_at(h.on_curve("k", 0.5).point, inside));
-                }
+        for (const char* fixed : {"set f k \n fix f", "set f k \n set g f \n fix f", "set f k a \n fix f"})
+            for (const char* set :
+                 {"set s b l", "fix m \n set s b l m", "scalable_set s b l", "set s b l \n set t s m"})
+                for (const char* moved : {"l", "m", "s", "b"})
+                    for (const RKN_solving_mode mode : all_modes) {
+                        SCOPED_TRACE(std::string(spline) + " \n " + fixed + " \n " + set + " moving " +
+                                     moved + std::to_string(mode));
+                        host h(std::string(spline) + " \n" + fixed + " \n point m 3 -2 \n" + set);
+                        const vec2 inside = h.on_curve("k", 0.5).point;
+                        move_one(h, moved, {4, -10}, mode);
+                        EXPECT_TRUE(is_at(h, "b", b));
+                        EXPECT_TRUE(lies_at(h.on_curve("k", 0.5).point, inside));
+                    }
 }
 
 // The host moves the control point a of the fixed spline k, in a set with k's other control point b: a goes

@@ -267,4 +267,26 @@ TEST(Offset, FixedHoldsItsBaseForTheGeometryPlacedFromIt) {
 }
 
 } // namespace
+// The base of a fixed offset holds what lies on it as fixed geometry does: a point on the base at a length
+// from a fixed point is placed, however the evaluation solves, and the base and the offset stay.
+TEST(Offset, FixedHoldsItsBaseForWhatLiesOnIt) {
+    for (const char* base : {"circle b -8 -8 3", "line b -8 -8 1 0", "ellipse b -8 -8 1 0 4 2"})
+        for (const char* mode : {"", "relaxation", "minimum_move", "weighted"}) {
+            SCOPED_TRACE(std::string(base) + " | " + mode);
+            host h(std::string("point p -5 -10 \n point q -3 -3 \n") + base);
+            h.add_offset("o", "b", RKN_OFFSET_OUTSIDE, 1.75);
+            const vec2 start = h.at("b");
+            h.run(std::string("fix p \n fix o \n coincident on q b \n distance far q p 4 \n evaluate ") +
+                  mode);
+            EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+            EXPECT_TRUE(lies_at(h.at("b"), start));
+            const vec2 q = h.at("q");
+            const double off = h["b"].g_type == RKN_CIRCLE ? std::abs(distance(q, start) - 3)
+                               : h["b"].g_type == RKN_LINE ? std::abs(cross(h.direction("b"), q - start))
+                                                           : from_ellipse(h, "b", q);
+            EXPECT_NEAR(off, 0, 1e-8);
+            EXPECT_NEAR(distance(q, h.at("p")), 4, 1e-8);
+        }
+}
+
 } // namespace rkn::test
