@@ -44,7 +44,7 @@ kind_list kinds_from_values(const drag_step& step) {
 
 // The statuses and shapes of the last step become the previous ones.
 publication_mode continue_drag(partition& part) {
-    part.begin_step_on_plan();
+    part.forget_additions_before_last_step();
     const bool from_initial = part.stage == solve_stage::at_initial;
     if (from_initial) {
         partition_swap_saved_statuses(part);
