@@ -320,18 +320,19 @@ std::optional<transform> kept_circle_motion(const internal_geometry& g, double s
     // unscaled. The solved record, a translation with the radius's offset, keeps the radius to its digits: it
     // stays where it leads the centre back nearer the start, and a start close to the origin was all that
     // found its miss too great.
-    const auto solved_steps_back_nearer = [&](const transform& record) {
-        const std::optional<transform> back = inverse(solved), record_back = inverse(record);
-        if (!back || !record_back || !steps_back_to_radius(solved, now.radius, from_radius)) return false;
-        const double miss = length(record_back->apply_point(now.centre) - kept->from);
-        return miss > start_rounding * last_place * extent_of(kept->from) &&
-               length(back->apply_point(now.centre) - kept->from) < miss;
+    const auto solved_steps_back_nearer = [&] {
+        const std::optional<transform> solved_back = inverse(solved), sized_back = inverse(*sized);
+        if (!solved_back || !sized_back || !steps_back_to_radius(solved, now.radius, from_radius))
+            return false;
+        const double sized_miss = length(sized_back->apply_point(now.centre) - kept->from);
+        return sized_miss > start_rounding * last_place * extent_of(kept->from) &&
+               length(solved_back->apply_point(now.centre) - kept->from) < sized_miss;
     };
     if ((kept->record && (grown || radius_swallowed)) ||
         !steps_back_to_radius(offset_record, now.radius, from_radius))
         if (sized && !(far_translation(*sized, kept->from, now.centre) && offset_keeps_radius())) {
             kept->record = sized;
-            if (solved_steps_back_nearer(*sized)) return std::nullopt;
+            if (solved_steps_back_nearer()) return std::nullopt;
         }
     return kept->record;
 }

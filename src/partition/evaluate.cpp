@@ -50,7 +50,7 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
     const bool leaves_solution =
         from_initial && (p.stage == solve_stage::published || p.stage == solve_stage::at_previous);
     if (leaves_solution) set_position_mode(position_mode::solved);
-    p.begin_step_on_plan();
+    p.forget_additions_before_last_step();
     if (p.stage == solve_stage::at_initial) {
         partition_swap_saved_statuses(p);
         partition_swap_spline_records(p);

@@ -111,7 +111,7 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
         std::replace(other, given.end(), folded, static_cast<partition*>(nullptr));
         if (!std::exchange(merged, true)) forget_in_scope(target);
         step_back_stands &= folded->step_back_stands();
-        added.insert(added.end(), folded->added_since_edit.begin(), folded->added_since_edit.end());
+        folded->hand_on_added_since_edit(added);
         added_before.insert(added_before.end(), folded->added_before_step.begin(),
                             folded->added_before_step.end());
         brings_copies |= folded->holds_copies;

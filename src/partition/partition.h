@@ -114,10 +114,17 @@ public:
     void keep_step_back_of_merged(std::vector<const d_node_base*> added,
                                   std::vector<const d_node_base*> added_before);
     // An evaluation begins that solves the model afresh, as `invalidate` leaves it: its step back leads to
-    // before the constraints added since the last step. Any other step begins with `begin_step_on_plan`, or
-    // forgets them.
+    // before the constraints added since the last step. Any other step begins with
+    // `forget_additions_before_last_step`, or forgets them.
     void begin_step_afresh();
-    void begin_step_on_plan() { added_before_step.clear(); }
+    // A step begins that keeps the plan: its step back leads to the model that the last step solved, which
+    // holds the constraints added before that step, so there are none left for it to take back.
+    void forget_additions_before_last_step() { added_before_step.clear(); }
+    // Adds to `added` the constraints added since the last step, for the partition that takes over this
+    // one's model to count as added since its own.
+    void hand_on_added_since_edit(std::vector<const d_node_base*>& added) const {
+        added.insert(added.end(), added_since_edit.begin(), added_since_edit.end());
+    }
     // As `forget_evaluation`, for the host's reset of a node, which leaves the model as it was: the
     // constraints added since the last step are still so for the next one.
     void forget_evaluation_for_reset();

@@ -405,7 +405,7 @@ void pool_splitter::distribute() {
     if (&last_ != &pool_) targets.push_back(&last_);
     if (&last_ != &pool_ && last_receives_) {
         const partition_scope scope(last_);
-        added_.insert(added_.end(), last_.added_since_edit.begin(), last_.added_since_edit.end());
+        last_.hand_on_added_since_edit(added_);
         last_.forget_evaluation();
     }
     while (static_cast<int>(targets.size()) < target_count_) targets.push_back(&new_partition(pool_.core));
@@ -482,8 +482,7 @@ bool evaluate_partitions(partitioned_model& core) {
     const partition_scope scope(pool);
     const std::vector<partition*> touched = std::exchange(core.touched_partitions, {});
     std::vector<const d_node_base*> added = std::exchange(pool.added_since_edit, {});
-    for (const partition* folded : touched)
-        added.insert(added.end(), folded->added_since_edit.begin(), folded->added_since_edit.end());
+    for (const partition* folded : touched) folded->hand_on_added_since_edit(added);
     pool.forget_evaluation();
     for (auto folded = touched.rbegin(); folded != touched.rend(); ++folded) fold_partition(**folded, pool);
     merge_duplicate_copies(pool);

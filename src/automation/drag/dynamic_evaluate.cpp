@@ -44,7 +44,7 @@ kind_list kinds_from_values(const drag_step& step) {
 
 // The statuses and shapes of the last step become the previous ones.
 publication_mode continue_drag(partition& part) {
-    part.begin_step_on_plan();
+    part.forget_additions_before_last_step();
     const bool from_initial = part.stage == solve_stage::at_initial;
     if (from_initial) {
         partition_swap_saved_statuses(part);
@@ -263,6 +263,14 @@ private:
         }
     }
 
+    // Whether `copy` is another copy of the member's point, in a set that is no copy of a set, other than
+    // the one that the member lies in or was taken out of.
+    static bool stands_in_another_set(const g_node& copy, const g_node& member) {
+        const g_node* set = copy.parent_set();
+        return &copy != &member && &copy.original_node() == &member.original_node() && set &&
+               !set->proxied_node() && set != member.parent_set() && set != member.home_set();
+    }
+
     // The copies that stand in for a point in the sets of the splines it defines, other than its own set: its
     // proxies there, those that stand in there for a proxy that a split took out of such a set, and the
     // copies its identities reach.
@@ -271,10 +279,7 @@ private:
         const g_node& point = member.original_node();
         if (!point.is_point()) return copies;
         const auto take = [&](g_node& copy) {
-            const g_node* set = copy.parent_set();
-            if (&copy != &member && &copy.original_node() == &point && set && !set->proxied_node() &&
-                set != member.parent_set() && set != member.home_set() &&
-                std::ranges::find(copies, &copy) == copies.end())
+            if (stands_in_another_set(copy, member) && std::ranges::find(copies, &copy) == copies.end())
                 copies.push_back(&copy);
         };
         for (g_node* proxy : point.sub_nodes()) {

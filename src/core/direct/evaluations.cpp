@@ -97,7 +97,7 @@ bool prepare_re_evaluation_direct(partition& part) {
         begin_full_evaluation(part, evaluation_kind::full, /*keep_help_positions=*/true);
         return true;
     }
-    part.begin_step_on_plan();
+    part.forget_additions_before_last_step();
     if (part.stage == solve_stage::at_initial) {
         partition_swap_saved_statuses(part);
         partition_swap_spline_records(part);
@@ -202,7 +202,7 @@ drag_request request_of(const direct_drag& drag) {
 // The statuses and shapes of the last step become the previous ones. After an undo the statuses of the step
 // undone come back first.
 void continue_direct_drag(partition& part) {
-    part.begin_step_on_plan();
+    part.forget_additions_before_last_step();
     switch (part.stage) {
     case solve_stage::at_previous:
         partition_swap_previous_statuses(part);

@@ -259,6 +259,19 @@ std::optional<transform> grown_onto(const scalable_set_g_node& set, const g_node
     return motion;
 }
 
+// How far the motion leaves the copy of a point from its point.
+double miss_of(const transform& motion, const g_node& copy, const g_node& source) {
+    return length(motion.apply_point(copy.geometry().generic_point()) - source.geometry().generic_point());
+}
+
+// The size of the numbers of a point and its copy, where they lie and where the pass took them from: a miss
+// within their rounding is none.
+double reach_of(const g_node& copy, const g_node& source) {
+    return std::max({extent_of(copy.geometry().generic_point()), extent_of(source.geometry().generic_point()),
+                     extent_of(copy.geometry().generic_point(coords::base)),
+                     extent_of(source.geometry().generic_point(coords::base))});
+}
+
 // A rigid motion that carries the copies of two points onto their points to the resolution leaves the one
 // that it does not take exactly off its point by as much as the two grew apart, which a scalable set takes
 // as a scale: beyond the rounding there, the set grows onto both, and carries its other members, however
@@ -267,21 +280,13 @@ void grow_onto_points(const g_node& a, const g_node& b, transform& motion) {
     const scalable_set_g_node* growing = may_grow_onto(a, b);
     if (!growing) return;
     const g_node &a_source = *a.proxied_node(), &b_source = *b.proxied_node();
-    const auto miss = [&](const transform& t, const g_node& copy, const g_node& source) {
-        return length(t.apply_point(copy.geometry().generic_point()) - source.geometry().generic_point());
-    };
-    const auto reach = [](const g_node& copy, const g_node& source) {
-        return std::max({extent_of(copy.geometry().generic_point()),
-                         extent_of(source.geometry().generic_point()),
-                         extent_of(copy.geometry().generic_point(coords::base)),
-                         extent_of(source.geometry().generic_point(coords::base))});
-    };
-    const double rigid_miss = std::max(miss(motion, a, a_source), miss(motion, b, b_source));
-    if (rigid_miss <= start_rounding * res_epsilon * std::max(reach(a, a_source), reach(b, b_source))) return;
+    const double rigid_miss = std::max(miss_of(motion, a, a_source), miss_of(motion, b, b_source));
+    if (rigid_miss <= start_rounding * res_epsilon * std::max(reach_of(a, a_source), reach_of(b, b_source)))
+        return;
     const std::optional<transform> grown = grown_onto(*growing, a, a_source, b, b_source);
     if (!grown) return;
     const transform taken = growing->carried_motion(*grown);
-    if (std::max(miss(taken, a, a_source), miss(taken, b, b_source)) >= rigid_miss) return;
+    if (std::max(miss_of(taken, a, a_source), miss_of(taken, b, b_source)) >= rigid_miss) return;
     motion = *grown;
 }
 
