@@ -222,6 +222,29 @@ class FixedGeometryUndone(unittest.TestCase):
                 self.assertEqual(verdict(script, [dragged, undone]), holds)
 
 
+class MembersOfAFixedSet(unittest.TestCase):
+    def judged(self, actions, offsets):
+        """The set s of the point p and of the spline k on a, b and c is fixed; after the actions the host reports the
+        whole set moved by each of `offsets`, keeping its shape."""
+        places = {"p": 5 + 5j, "a": 1 + 1j, "b": 2 + 3j, "c": 4 + 1j}
+        script = (GROUND + "".join(f"point {name} {at.real} {at.imag}\n" for name, at in places.items()) +
+                  "spline k 2 a b c\nset s p k\nfix s\n" + "".join(f"{action}\n" for action in actions))
+        return verdict(script, [report({**AXIS, **{name: ((at + by).real, (at + by).imag)
+                                                   for name, at in places.items()}, "k": (), "s": ()})
+                                for by in offsets])
+
+    def test_a_fixed_set_holds_its_members_and_its_splines_control_points(self):
+        for actions, offsets, holds in [
+            (["evaluate"], [0], True),
+            (["evaluate"], [1j], False),  # the set and its spline moved
+            (["drag p 1 1 1"], [1 + 1j], False),  # a member dragged moves no more than its set
+            (["drag s 1 2 2", "undo"], [1 + 2j, 0.5 + 1j], True),  # the set dragged carries them
+            (["drag s 1 2 2", "undo"], [1 + 2j, 0], False),  # and an undo takes them back only to its last step
+        ]:
+            with self.subTest(actions=actions, offsets=offsets):
+                self.assertEqual(self.judged(actions, offsets), holds)
+
+
 class StatusesKeptByAnUndoAfterAnEdit(unittest.TestCase):
     def judged(self, actions, first_status):
         """p at 3 + 4i, 5 from O by d; d reads solved after every action but the first, which reads
