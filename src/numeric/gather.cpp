@@ -8,7 +8,6 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "graph/unknowns/v_node.h"
-#include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "numeric/entries.h"
 #include "resolution/profile/profile_node.h"
@@ -45,8 +44,9 @@ bool frees_held_set(const subproblem& sub, const g_node& node) {
 
 namespace {
 
-// Fixed geometry, or a set that its fixed members keep in place where this sub-problem holds it as they make
-// it. A set that the sub-problem frees is one they leave a pivot, which no fixed or frozen set has.
+// Fixed geometry (the base of a fixed offset with it), or a set that its fixed members keep in place where
+// this sub-problem holds it as they make it. A set that the sub-problem frees is one they leave a pivot,
+// which no fixed or frozen set has.
 bool held_in_place(const subproblem& sub, const g_node& node) {
     return held_where_it_lies(node) && !frees_held_set(sub, node);
 }
@@ -65,9 +65,6 @@ public:
         if (is_settled(node)) return true;
         // Fixed members can hold a scalable set in place and leave it a scale, which is then an unknown.
         if (held_in_place(sub_, node)) return add(fixed_members, node), false;
-        // The base of a fixed offset lies where the offset holds it, as fixed geometry does.
-        if (node.has_offsets() && !node.is_offset_node() && depends_on_fixed_node(node))
-            return add(fixed_members, node), false;
         if (is_held_variable(node)) return add(fixed_members, node), true;
         if (in_plain_set(node)) return true;
         if (!node.parent_set()) add(members, node);
