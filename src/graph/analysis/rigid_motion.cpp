@@ -272,25 +272,38 @@ bool at_fixed_place(const g_node& point, const d_node& tie, const g_node& twin) 
            same_location_id(point, twin);
 }
 
+// Whether the motion takes a line off the fixed line it lies on, by the resolution: turns it, or moves it
+// across.
+bool carried_off(const g_node& line, const g_node& twin, const transform& motion) {
+    const vec2 direction = twin.geometry().line_direction();
+    const vec2 moved_point = motion.apply_point(line.geometry().line_point());
+    const vec2 moved_direction = motion.apply_direction(line.geometry().line_direction());
+    return std::abs(cross(moved_direction, direction)) > res_angular() ||
+           std::abs(cross(moved_point - twin.geometry().line_point(), direction)) > res_linear();
+}
+
 // A line out of its set tied onto a fixed line that lies on it, to the rounding: one that the resolution
-// alone puts there goes where the motion takes the piece, onto the line. The stand-in that a set keeps for
-// its fixed line is tied to the line in the same way, but it is the set's hold on that line, and goes where
-// the set goes.
-bool on_fixed_line(const g_node& line, const d_node& tie, const g_node& twin) {
-    return !line.parent_set() && tie.is(d_type::coincident) && twin.is_line() &&
-           same_geometry_by_ids(line, twin) &&
-           geometries_identical(line.geometry(), twin.geometry(), length_tolerance());
+// alone puts there goes where the motion takes the piece, onto the line, but not off it, where it would part
+// from the fixed line and from its copy in the set. The stand-in that a set keeps for its fixed line is tied
+// to the line in the same way, but it is the set's hold on that line, and goes where the set goes.
+bool on_fixed_line(const g_node& line, const d_node& tie, const g_node& twin, const transform* motion) {
+    if (line.parent_set() || !tie.is(d_type::coincident) || !twin.is_line() ||
+        !same_geometry_by_ids(line, twin))
+        return false;
+    return geometries_identical(line.geometry(), twin.geometry(), length_tolerance()) ||
+           (motion && carried_off(line, twin, *motion));
 }
 
 } // namespace
 
-bool tied_to_fixed_twin(const g_node& node) {
+bool tied_to_fixed_twin(const g_node& node, const transform* motion) {
     if (!node.is_point() && !node.is_line()) return false;
     for (const half_edge& edge : node.attached_edges()) {
         const d_node& tie = edge.constraint();
         const g_node& twin = edge.far_node();
         if (tie.retired || !is_internal_constraint(tie) || !twin.is_fixed_geometry()) continue;
-        if (node.is_point() ? at_fixed_place(node, tie, twin) : on_fixed_line(node, tie, twin)) return true;
+        if (node.is_point() ? at_fixed_place(node, tie, twin) : on_fixed_line(node, tie, twin, motion))
+            return true;
     }
     return false;
 }

@@ -23,7 +23,8 @@ bool left_where_a_failure_put_it(const g_node& node);
 // reached it: it stays where it is while the pass places what it has solved.
 bool left_unplaced(const g_node& node);
 // A point that left its set at the place of a fixed member, or a line that left it along a fixed line, is
-// tied there, and is held as that member is.
-bool tied_to_fixed_twin(const g_node& node);
+// tied there, and is held as that member is; so is a line that lies on a fixed line by the resolution alone,
+// where the motion would take it off that line.
+bool tied_to_fixed_twin(const g_node& node, const transform* motion = nullptr);
 
 } // namespace rkn

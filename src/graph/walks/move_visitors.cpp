@@ -116,7 +116,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     }
     if (stays_with_its_unplaced_set(node, sets_the_walk_carries_)) return false;
     // Held as the fixed member at whose place it left its set: carried, it would part from its copy there.
-    if (tied_to_fixed_twin(node)) return false;
+    if (tied_to_fixed_twin(node, &motion_)) return false;
     const bool at_pivot = pivot_ && same_position_by_ids(node, *pivot_);
     if (!at_pivot && (&node == left_alone_[0] || &node == left_alone_[1])) return false;
     if (set_copy_of_geometry_elsewhere(node)) set_copies_met_.push_back(&node);
