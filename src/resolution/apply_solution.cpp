@@ -202,13 +202,16 @@ void update_pattern_step(const g_node& node) {
     }
 }
 
-// A control point of a spline that a set holds is held by that set as well, and goes where the set goes.
+// A control point of a spline that a set holds is held by that set as well, and goes where the set goes: it
+// stays where a failure has put the set back, or where the pass has left the set unplaced and unmoved.
 bool defines_a_spline_of_a_set_not_changed(const g_node& point) {
     if (!point.is_point()) return false;
     return std::any_of(
         point.dependants.attached.begin(), point.dependants.attached.end(), [&](const g_node* spline) {
             const g_node* set = spline->is(geometry_kind::spline) ? spline->parent_set() : nullptr;
-            return set && set != point.parent_set() && set->is(node_status::not_changed);
+            return set && set != point.parent_set() &&
+                   (set->is(node_status::not_changed) || (status_is_unresolved(set->status()) &&
+                                                          set->geometry().mode_transform().is_negligible()));
         });
 }
 
