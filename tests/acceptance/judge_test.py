@@ -206,6 +206,8 @@ class FixedGeometryUndone(unittest.TestCase):
             (["drag f 1 2 2", "undo"], [6 + 7j, 6 + 7j], True),  # or leave it
             (["drag f 1 2 2", "undo"], [6 + 7j, 5 + 5j], False),  # not before the first step
             (["drag f 1 2 2", "evaluate", "undo"], [6 + 7j, 6 + 7j, 5.5 + 6j], False),  # nor past an evaluate
+            (["drag f 1 2 1", "check radius f", "undo"], [6 + 7j, 6 + 7j, 5 + 5j], True),  # a check calls nothing
+            (["drag f 1 2 1", "deduce 0.001 0.001", "undo"], [6 + 7j, 6 + 7j, 5 + 5j], True),  # nor does deduction
             (["evaluate", "undo"], [5 + 5j, 6 + 7j], False),  # nor where it never was
         ]:
             with self.subTest(actions=actions, places=places):
