@@ -206,6 +206,8 @@ class FixedGeometryUndone(unittest.TestCase):
             (["drag f 1 2 2", "undo"], [6 + 7j, 6 + 7j], True),  # or leave it
             (["drag f 1 2 2", "undo"], [6 + 7j, 5 + 5j], False),  # not before the first step
             (["drag f 1 2 2", "evaluate", "undo"], [6 + 7j, 6 + 7j, 5.5 + 6j], False),  # nor past an evaluate
+            (["drag f 1 2 1", "check radius f", "undo"], [6 + 7j, 6 + 7j, 5 + 5j], True),  # a check calls nothing
+            (["drag f 1 2 1", "deduce 0.001 0.001", "undo"], [6 + 7j, 6 + 7j, 5 + 5j], True),  # nor does deduction
             (["evaluate", "undo"], [5 + 5j, 6 + 7j], False),  # nor where it never was
         ]:
             with self.subTest(actions=actions, places=places):
@@ -485,6 +487,19 @@ class Erasing(unittest.TestCase):
                 left = {name: at for name, at in places.items() if name != erased}
                 reports = [report({**AXIS, **places}, ["k", "m"]), report({**AXIS, **left})]
                 self.assertEqual(verdict(script.format(erased), reports), holds)
+
+    def test_erasing_a_dimension_or_its_geometry_erases_its_variable_and_the_equations_on_it(self):
+        script = GROUND + "point a 0 0\npoint b 5 0\ndistance k a b 5\nvariable v of k\nequation e -5 1 v\n"
+        script += "evaluate\nerase {}\nevaluate\n"
+        places = {**AXIS, "a": (0, 0), "b": (5, 0)}
+        for erased, left in [("k", ["a", "b"]), ("b", ["a"]), ("e", ["a", "b", "k", "v"])]:
+            with self.subTest(erased=erased):
+                after = report({**AXIS, **{n: places[n] for n in left if n in places}}, [n for n in left if n == "k"])
+                if "v" in left:
+                    after.statuses["v"], after.numbers["v"] = "G_WELL_DEFINED", [5.0]
+                before = report(places, ["k", "e"])
+                before.statuses["v"], before.numbers["v"] = "G_WELL_DEFINED", [5.0]
+                self.assertTrue(verdict(script.format(erased), [before, after]))
 
 
 if __name__ == "__main__":

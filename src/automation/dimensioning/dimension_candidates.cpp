@@ -94,6 +94,9 @@ void candidate_list::radius_candidate(d_type type, g_node& g) {
 }
 
 void candidate_list::pair(d_type type, g_node& a, g_node& b) {
+    // A set's member list also holds the copies that solving made; they go with the next solve, and the
+    // host could not take a dimension on them.
+    if (a.not_application_owned() || b.not_application_owned()) return;
     if (const node_list* members = a.member_list()) {
         for (g_node* m : members->snapshot())
             if (is_under_defined(*m) || is_under_defined(b)) pair(type, *m, b);
