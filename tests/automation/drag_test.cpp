@@ -682,6 +682,30 @@ TEST(move, a_listed_set_carries_its_members) {
         }
 }
 
+// A listed set whose member is tied to a point outside it goes where it is put in every mode, the point with
+// it, whatever ties them: the tie holds there as well as where they were.
+TEST(move, a_listed_set_takes_what_is_tied_to_its_member_along) {
+    const struct {
+        const char* sketch;
+        double apart;
+    } cases[] = {
+        {"point w 0 0 \n coincident k u w \n set s u", 0},
+        {"point w 1 0 \n distance k u w 1 \n set s u", 1},
+        {"point w 0 0 \n point v 0 0 \n coincident k u w \n set s u v", 0},
+        {"point w 0 0 \n coincident k u w \n scalable_set s u", 0},
+    };
+    for (const auto& c : cases)
+        for (const bool evaluated_before : {false, true})
+            for (const RKN_solving_mode mode : all_modes) {
+                SCOPED_TRACE(c.sketch + std::to_string(evaluated_before) + std::to_string(mode));
+                host h(std::string("point u 0 0 \n") + c.sketch);
+                if (evaluated_before) h.run("evaluate");
+                EXPECT_EQ(move_one(h, "s", {-3, -2}, mode), RKN_M_AND_E_SOLVED_EXACTLY);
+                EXPECT_TRUE(is_at(h, "u", {-3, -2}));
+                EXPECT_NEAR(distance(h.at("u"), h.at("w")), c.apart, 1e-7);
+            }
+}
+
 // A frozen member of a free set is frozen against its set only, not held in the world: listing another member
 // carries it with the set, as listing the frozen member does. A line may land anywhere along itself, so the
 // set may slide along l. A spline through two members splits the set.

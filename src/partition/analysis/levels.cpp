@@ -53,7 +53,10 @@ void assign_minimum_move_levels(partition& p, node_span listed) {
     for (g_node* node : listed) {
         if (abort_requested()) return;
         ++index;
-        node->set_drag_level(is_drag(p.kind) ? 1 : moving ? index : count + index, node);
+        // A set that is its own origin takes no level, so a moved set is given its level as though it were
+        // reached: its members and what is tied to them are then ordered from it, and go where it is put.
+        g_node* origin = moving && node->is_set() ? nullptr : node;
+        node->set_drag_level(is_drag(p.kind) ? 1 : moving ? index : count + index, origin);
     }
     if (!is_drag(p.kind)) {
         index = 0;
