@@ -272,6 +272,7 @@ std::vector<d_node*> constraints_of(const subproblem& sub) {
 
 namespace {
 
+// The set itself, one of its members, or a member of a set within it.
 bool lies_in(const g_node& node, const g_node& set) {
     for (const g_node* at = &node; at; at = at->parent_set())
         if (at == &set) return true;
