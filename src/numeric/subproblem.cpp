@@ -166,7 +166,7 @@ std::vector<std::uintptr_t> subproblem::lookup_inputs() const {
     return inputs;
 }
 
-// Asked at every query: what stands is told without setting up the rebuild.
+// Called at every query, so tables that still stand are handed back before anything of a rebuild is set up.
 const subproblem::lookup_tables& subproblem::lookup() const {
     const lookup_tables* tables = lookup_.get();
     if (tables && !tables->forgotten && tables->sizes[0] == members.size() &&
