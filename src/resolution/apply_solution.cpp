@@ -212,11 +212,10 @@ bool stays_where_it_was(const g_node& set) {
 // A control point of a spline that a set holds is held by that set as well, and goes where the set goes.
 bool defines_a_spline_of_a_set_that_stays(const g_node& point) {
     if (!point.is_point()) return false;
-    return std::any_of(
-        point.dependants.attached.begin(), point.dependants.attached.end(), [&](const g_node* spline) {
-            const g_node* set = spline->is(geometry_kind::spline) ? spline->parent_set() : nullptr;
-            return set && set != point.parent_set() && stays_where_it_was(*set);
-        });
+    return std::ranges::any_of(point.dependants.attached, [&](const g_node* spline) {
+        const g_node* set = spline->is(geometry_kind::spline) ? spline->parent_set() : nullptr;
+        return set && set != point.parent_set() && stays_where_it_was(*set);
+    });
 }
 
 } // namespace
