@@ -166,7 +166,7 @@ std::vector<std::uintptr_t> subproblem::lookup_inputs() const {
     return inputs;
 }
 
-// Asked at every query: what stands is told without setting up the rebuild.
+// Called at every query, so tables that still stand are handed back before anything of a rebuild is set up.
 const subproblem::lookup_tables& subproblem::lookup() const {
     const lookup_tables* tables = lookup_.get();
     if (tables && !tables->forgotten && tables->sizes[0] == members.size() &&
@@ -272,6 +272,7 @@ std::vector<d_node*> constraints_of(const subproblem& sub) {
 
 namespace {
 
+// The set itself, one of its members, or a member of a set within it.
 bool lies_in(const g_node& node, const g_node& set) {
     for (const g_node* at = &node; at; at = at->parent_set())
         if (at == &set) return true;

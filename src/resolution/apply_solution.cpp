@@ -202,17 +202,20 @@ void update_pattern_step(const g_node& node) {
     }
 }
 
-// A control point of a spline that a set holds is held by that set as well, and goes where the set goes: it
-// stays where a failure has put the set back, or where the pass has left the set unplaced and unmoved.
-bool defines_a_spline_of_a_set_not_changed(const g_node& point) {
+// A set that stays where it was in this pass: a failure has put it back, or the pass has left it unplaced and
+// unmoved.
+bool stays_where_it_was(const g_node& set) {
+    return set.is(node_status::not_changed) ||
+           (status_is_unresolved(set.status()) && set.geometry().mode_transform().is_negligible());
+}
+
+// A control point of a spline that a set holds is held by that set as well, and goes where the set goes.
+bool defines_a_spline_of_a_set_that_stays(const g_node& point) {
     if (!point.is_point()) return false;
-    return std::any_of(
-        point.dependants.attached.begin(), point.dependants.attached.end(), [&](const g_node* spline) {
-            const g_node* set = spline->is(geometry_kind::spline) ? spline->parent_set() : nullptr;
-            return set && set != point.parent_set() &&
-                   (set->is(node_status::not_changed) || (status_is_unresolved(set->status()) &&
-                                                          set->geometry().mode_transform().is_negligible()));
-        });
+    return std::ranges::any_of(point.dependants.attached, [&](const g_node* spline) {
+        const g_node* set = spline->is(geometry_kind::spline) ? spline->parent_set() : nullptr;
+        return set && set != point.parent_set() && stays_where_it_was(*set);
+    });
 }
 
 } // namespace
@@ -220,7 +223,7 @@ bool defines_a_spline_of_a_set_not_changed(const g_node& point) {
 bool left_a_set_not_changed(const g_node& node) {
     const g_node* set = node.set_left_for_the_solve();
     if (set && set->member_list() && set->is(node_status::not_changed)) return true;
-    return defines_a_spline_of_a_set_not_changed(node);
+    return defines_a_spline_of_a_set_that_stays(node);
 }
 
 bool g_node::apply_solution(const solve_request& request) {

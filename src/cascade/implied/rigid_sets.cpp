@@ -35,21 +35,24 @@ g_node& add_help_line_through(g_node& a, g_node& b, rule_context& rule) {
     return line;
 }
 
+// Whether `through`, a line through `from`, is a line of the same body through both points. The incidences
+// may reach it through a twin in another body, and within one body they hold only where the line runs through
+// both points as drawn: else the parallel would say something other than the identity it replaces.
+bool own_line_through(link through, g_node& from, g_node& to) {
+    return lies_on(to, through) && (set_of(from) ? in_one_set(through, from) : is_anchor(through)) &&
+           point_on_line(through->geometry(), position_of(from)) &&
+           point_on_line(through->geometry(), position_of(to));
+}
+
 // p is a and q is b. When the two spans are equally long, the second identity only gives the direction.
 bool equal_span_pair(g_node& p, g_node& q, g_node& a, g_node& b, rule_context& rule) {
     if (std::abs(distance(position_of(p), position_of(q)) - distance(position_of(a), position_of(b))) >
         res_linear())
         return false;
     if (!prune(last_link_on_path(q, b, relation_class::bundle))) return false;
-    // A line of the same body through both points. The incidences may reach it through a twin in another
-    // body, and within one body they hold only where the line runs through both points as drawn: else the
-    // parallel would say something other than the identity it replaces.
     const auto own_line = [&](g_node& from, g_node& to) -> g_node& {
-        const link line = scan_lines_through(from).first_where([&](link through) {
-            return lies_on(to, through) && (set_of(from) ? in_one_set(through, from) : is_anchor(through)) &&
-                   point_on_line(through->geometry(), position_of(from)) &&
-                   point_on_line(through->geometry(), position_of(to));
-        });
+        const link line = scan_lines_through(from).first_where(
+            [&](link through) { return own_line_through(through, from, to); });
         return line ? *line.to : add_help_line_through(from, to, rule);
     };
     g_node &first = own_line(p, q), &second = own_line(a, b);

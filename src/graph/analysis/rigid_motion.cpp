@@ -274,7 +274,7 @@ bool at_fixed_place(const g_node& point, const d_node& tie, const g_node& twin) 
 
 // Whether the motion takes a line off the fixed line it lies on, by the resolution: turns it, or moves it
 // across.
-bool carried_off(const g_node& line, const g_node& twin, const transform& motion) {
+bool carried_off_the_fixed_line(const g_node& line, const g_node& twin, const transform& motion) {
     const vec2 direction = twin.geometry().line_direction();
     const vec2 moved_point = motion.apply_point(line.geometry().line_point());
     const vec2 moved_direction = motion.apply_direction(line.geometry().line_direction());
@@ -291,7 +291,7 @@ bool on_fixed_line(const g_node& line, const d_node& tie, const g_node& twin, co
         !same_geometry_by_ids(line, twin))
         return false;
     return geometries_identical(line.geometry(), twin.geometry(), length_tolerance()) ||
-           (motion && carried_off(line, twin, *motion));
+           (motion && carried_off_the_fixed_line(line, twin, *motion));
 }
 
 } // namespace

@@ -96,8 +96,9 @@ void hold_what_fixed_members_take(const subproblem& sub, member_record& record) 
     const auto* set = node_cast<set_g_node>(*record.node);
     if (!set) return;
     const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
-    const std::optional<motion_left> left =
-        sub.shares_unknowns && an_entry_reaches(sub, *set) ? set->held_in_the_solve() : set->held_motion();
+    // A set that no constraint of the sub-problem reaches holds only itself, by its fixed members.
+    const bool stand_ins_hold = sub.shares_unknowns && an_entry_reaches(sub, *set);
+    const std::optional<motion_left> left = stand_ins_hold ? set->held_in_the_solve() : set->held_motion();
     if (!left) return;
     if (!left->turns) hold(rotation_freedom_index(sub, *set));
     if (node_cast<scalable_set_g_node>(*set) && !left->scales) hold(scale_freedom);

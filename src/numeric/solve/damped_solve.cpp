@@ -56,8 +56,7 @@ bool rows_exceed_freedoms(const subproblem& sub) {
 
 // A relation that measures its own ends holds wherever the others put them. One whose ring ties two members
 // of a set of the sub-problem that keeps its size does not follow from the others unless it comes out at what
-// the set holds between them. Left out while the others are taken in, it is taken back; one whose value was
-// bound is judged once the piece is solved, by whether the piece kept its shape.
+// the set holds between them. Left out while the others are taken in, it is taken back.
 bool keeps_the_shape_of_its_set(const subproblem& sub, d_node& constraint) {
     const relation_d_node* relation = constraint.relation();
     const relation_d_node* held = relation ? relation->held_in_a_set() : nullptr;
@@ -76,10 +75,10 @@ const constraint_entry* first_unsatisfied_excluded_entry(const subproblem& sub) 
     for (const constraint_entry& entry : sub.entries) {
         if (!entry.equation || !entry.equation->is_excluded() || entry.node->as_e_node()) continue;
         if (!entry.node->check_satisfied({.pass = check_pass::shared_value_only})) return &entry;
-        if (d_node* constraint = entry.node->as_d_node(); constraint &&
-                                                          entry.state != entry_state::value_bound &&
-                                                          !keeps_the_shape_of_its_set(sub, *constraint))
-            return &entry;
+        // One whose value was bound is judged once the piece is solved, by whether the piece kept its shape.
+        if (entry.state == entry_state::value_bound) continue;
+        d_node* constraint = entry.node->as_d_node();
+        if (constraint && !keeps_the_shape_of_its_set(sub, *constraint)) return &entry;
     }
     return nullptr;
 }
