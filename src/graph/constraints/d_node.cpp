@@ -74,12 +74,15 @@ bool any_variable_lives([[maybe_unused]] const d_node& edge) {
 
 } // namespace
 
+namespace {
+
+// As `create_dimension_data`, with `related` saying whether the ends are of one offset family.
 std::unique_ptr<dimension_data> create_dimension_data(d_type type, g_node& first, g_node& second,
-                                                      value_source source) {
+                                                      value_source source, bool related) {
     internal_geometry* a = type == d_type::patterned ? &first.geometry() : measurable_geometry(first);
     internal_geometry* b = type == d_type::patterned ? &second.geometry() : measurable_geometry(second);
     help_ends ends = help_ends::none;
-    if (type != d_type::patterned && !ends_are_related(first, second)) {
+    if (type != d_type::patterned && !related) {
         ends = find_help_ends(type, source.host_item, source.holder.get(), a, b, source.extension_owned);
         if (!source.holder && !source.host_item) a = b = nullptr;
     }
@@ -89,6 +92,14 @@ std::unique_ptr<dimension_data> create_dimension_data(d_type type, g_node& first
     return data;
 }
 
+} // namespace
+
+std::unique_ptr<dimension_data> create_dimension_data(d_type type, g_node& first, g_node& second,
+                                                      value_source source) {
+    const bool related = type != d_type::patterned && ends_are_related(first, second);
+    return create_dimension_data(type, first, second, std::move(source), related);
+}
+
 d_node::d_node(constraint_ring& owner) : d_node_base(element_family::constraint, owner, d_type::distance) {
     register_snapshot();
 }
@@ -96,13 +107,16 @@ d_node::d_node(constraint_ring& owner) : d_node_base(element_family::constraint,
 d_node::d_node(d_type type, g_node& first, g_node& second, constraint_ring& owner, value_source source)
     : d_node_base(element_family::constraint, owner, type), recorded_ends_{&first, &second} {
     register_snapshot();
-    set_dimension_data(create_dimension_data(type, first, second, std::move(source)));
+    // The data and the classification both ask whether the ends are of one offset family; linking the
+    // half-edges to them leaves the answer as it was.
+    const bool related = ends_are_related(first, second);
+    set_dimension_data(create_dimension_data(type, first, second, std::move(source), related));
     reset_status_words(false);
     edges_[0].link(first.incident);
     edges_[1].link(second.incident);
     first_half_edge = &edges_[0];
     // The class bits are still to come, and they go to the half-edges with the kind.
-    classify_ends_but_half_edges();
+    classify_ends_but_half_edges(related);
     compute_class_bits();
 }
 
@@ -112,8 +126,12 @@ void d_node::classify_ends() {
 }
 
 void d_node::classify_ends_but_half_edges() {
+    classify_ends_but_half_edges(ends_are_related(first(), second()));
+}
+
+void d_node::classify_ends_but_half_edges(bool related) {
     note_graph_change();
-    related_ends = ends_are_related(first(), second());
+    related_ends = related;
     find_bundle();
     merging = bundle || is(d_type::concentric) || is(d_type::relative_position) ||
               (is(d_type::distance) && first().is_line() && second().is_line());

@@ -380,6 +380,7 @@ protected:
 private:
     void classify_ends();
     void classify_ends_but_half_edges();
+    void classify_ends_but_half_edges(bool related);
     void find_bundle();
     void copy_kind_to_half_edges();
     void hand_value_to_equivalent(const dimension_data& own);
