@@ -127,11 +127,20 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
 merged_partition merge_all_partitions(partitioned_model& core) {
     partition& pool = *core.first_partition;
     if (core.partition_ring.size() == 1) return {pool, false};
+    // As where a few are merged, the merge alone takes no step back away.
+    bool step_back_stands = true;
+    std::vector<const d_node_base*> added, added_before;
+    for (partition& part : core.partition_ring) {
+        step_back_stands &= part.step_back_stands();
+        part.hand_on_added_since_edit(added);
+        added_before.insert(added_before.end(), part.added_before_step.begin(), part.added_before_step.end());
+    }
     forget_in_scope(pool);
     core.touched_partitions.clear();
     for (partition& folded : core.partition_ring)
         if (&folded != &pool) fold_partition(folded, pool);
     merge_duplicate_copies(pool);
+    if (step_back_stands) pool.keep_step_back_of_merged(std::move(added), std::move(added_before));
     return {pool, true};
 }
 

@@ -175,6 +175,17 @@ void partition::clear_status_data() {
     added_before_step.clear();
 }
 
+void partition::clear_status_data_keeping_edits() {
+    const bool edited = forgotten_for_edit, kept = step_back_kept;
+    std::vector<const d_node_base*> added = std::move(added_since_edit);
+    std::vector<const d_node_base*> added_before = std::move(added_before_step);
+    clear_status_data();
+    forgotten_for_edit = edited;
+    step_back_kept = kept;
+    added_since_edit = std::move(added);
+    added_before_step = std::move(added_before);
+}
+
 void partition::drop_internal_nodes() {
     level_queue.clear();
     node_stack.clear();

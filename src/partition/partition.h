@@ -142,6 +142,9 @@ public:
     void invalidate();
     // Takes back everything that analysis and resolution added, and leaves all geometry in `unknown_list`.
     void clear_status_data();
+    // As `clear_status_data`, for an analysis that takes no step (a deduction): the edits made since the last
+    // step still keep that step from an undo.
+    void clear_status_data_keeping_edits();
     // The clean-up after an evaluation has failed or was aborted.
     void reset_evaluation();
     void drop_chirality_requests();
@@ -200,7 +203,7 @@ public:
     bool status_done = false;   // well and under defined geometry have been told apart
     bool statuses_stale = true; // the geometry has moved since
     // The evaluation was forgotten for an edit of the model (a geometry fixed, a set made, a node added or
-    // erased), and not for a failure or a reset, and nothing has been analysed since.
+    // erased), and not for a failure or a reset, and no step has been analysed since.
     bool forgotten_for_edit = false;
     // Through those edits, the evaluation could be stepped back from before the first, and no edit since has
     // lasted; the constraints added since the last step, while they are there (a split that hands them on

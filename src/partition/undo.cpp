@@ -169,9 +169,10 @@ bool partition_takes_part_in_undo(const partition& p, undo_mode mode) {
     // a failed step does, forgets the evaluation and with it the step: the motion kept from then would carry
     // fixed geometry and the members of a new set where they no longer belong. Edits that were all taken back
     // (a constraint added and erased again) leave the model as the step found it.
-    return mode != undo_mode::to_previous ||
-           (p.stage != solve_stage::at_initial && p.stage != solve_stage::none) ||
-           (p.stage == solve_stage::none && p.edits_taken_back());
+    // A deduction since the edit analyses the partition again, and leaves the edit in force.
+    if (mode != undo_mode::to_previous) return true;
+    if (p.forgotten_for_edit) return p.edits_taken_back();
+    return p.stage != solve_stage::at_initial && p.stage != solve_stage::none;
 }
 
 bool partition_keeps_fixed_geometry_in_undo(const partition& p, undo_mode mode) {

@@ -103,7 +103,11 @@ private:
 };
 
 deduction_layout deduction::prepare_fully(bool whole_list) {
-    p_.clear_status_data();
+    // The analysis takes no step: where the last step could not be taken back before it, an undo after it
+    // takes back nothing either.
+    const bool could_step_back = p_.step_back_stands();
+    p_.clear_status_data_keeping_edits();
+    if (!could_step_back) p_.forgotten_for_edit = true, p_.step_back_kept = false;
     p_.stage = solve_stage::extended;
     p_.kind = evaluation_kind::deduction;
     p_.identical.set_tolerances(tolerances_.linear, tolerances_.angular);

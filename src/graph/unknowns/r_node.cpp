@@ -64,6 +64,9 @@ void r_node::rebind(void* host_item, radius_ring& owner) {
     set_dimension_data(std::make_unique<dimension_data>(type(), host_item, nullptr));
     data()->reset_flags();
     move_to(owner);
+    // The host's record is new to the node: what it holds is read now, or the radius would read as nothing
+    // until the next evaluation.
+    refresh();
 }
 
 bool r_node::same_dimension_as(dimension_data& other, const g_node& on) const {
