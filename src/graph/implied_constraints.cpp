@@ -141,11 +141,13 @@ bool listed_by_planned_subproblem(const d_node& parallel) {
 
 void rebuild_implied_parallels(g_node& line, constraint_ring& target, bool keep) {
     if (!line.is_line() || marked_component(line).size() < 2) return;
+    // A parallel that automatic constraining is trying out is its pass's to keep or drop: it implies
+    // nothing, and the pass reads it after the solve.
     if (!keep) {
         constraint_stack parallels;
         collect_implied_parallels(line, parallels);
         for (d_node* parallel : parallels)
-            if (!parallel->retired && !ties_cluster_copy(*parallel) &&
+            if (!parallel->retired && !in_extra_constraint_list(*parallel) && !ties_cluster_copy(*parallel) &&
                 !listed_by_planned_subproblem(*parallel))
                 parallel->unlink();
     }
