@@ -162,8 +162,18 @@ bool sits_on_fixed_original(const g_node& copy) {
     return original.is_fixed_geometry() && !original.is_moved() && copy_sits_on(copy, original);
 }
 
+// A copy outside any set that stands for geometry the walk leaves where it is, as a set's copy of a control
+// point of its spline that another set owns: the walk may carry the copy, but not what it stands for, and the
+// set that the copy holds must stay on that.
+const g_node* stays_with(const g_node& holder, const std::array<const g_node*, 2>& left_alone) {
+    const g_node* further = holder.parent_set() ? nullptr : holder.proxied_node();
+    if (further && (further == left_alone[0] || further == left_alone[1])) return further;
+    return &holder;
+}
+
 // The geometry that a copy ties its set to, if it ties it anywhere once the motion `onto` has carried it.
-std::optional<tied_copy> tie_of(const g_node& copy, const transform* onto) {
+std::optional<tied_copy> tie_of(const g_node& copy, const transform* onto,
+                                const std::array<const g_node*, 2>& left_alone) {
     const g_node& original = copy.original_node();
     if (sits_on_fixed_original(copy)) return tied_copy{&copy, &original};
     const g_node* source = &stood_for(copy);
@@ -176,7 +186,7 @@ std::optional<tied_copy> tie_of(const g_node& copy, const transform* onto) {
              !further->parent_set() && left_unplaced(*further);
              further = source->proxied_node())
             source = further;
-    if (holds_its_set_there(copy, *source, onto)) return tied_copy{&copy, source};
+    if (holds_its_set_there(copy, *source, onto)) return tied_copy{&copy, stays_with(*source, left_alone)};
     return std::nullopt;
 }
 
@@ -224,7 +234,8 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         };
         for (const g_node* copy : probe.set_copies_met()) {
             const transform* onto = set_of_the_piece(*copy->parent_set()) ? nullptr : &how.motion;
-            if (const std::optional<tied_copy> tie = tie_of(*copy, onto)) tied.push_back(*tie);
+            if (const std::optional<tied_copy> tie = tie_of(*copy, onto, how.left_alone))
+                tied.push_back(*tie);
         }
         carried = probe.carried_sets();
     }
