@@ -137,10 +137,7 @@ bool holds_its_set_there(const g_node& copy, const g_node& source, const transfo
     if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
         return true;
     if (!source.home_set() && ties_handed_to_a_piece(copy)) return false;
-    // A member of a set is placed with its set, and only the set is ordered.
-    const bool placed =
-        ordered_in_this_pass(source) || (source.parent_set() && ordered_in_this_pass(*source.parent_set()));
-    if (copy_sits_on(copy, source)) return copy.proxy_flag() || placed;
+    if (copy_sits_on(copy, source)) return copy.proxy_flag() || ordered_in_this_pass(source);
     return onto && sits_on(moved_copy(copy.geometry(), *onto), source.geometry(), placed_by::kind);
 }
 
