@@ -147,17 +147,20 @@ private:
 
     // The control points are gathered once, when a set first asks.
     bool is_control_point_of_a_fixed_spline(const g_node& point) {
-        if (!fixed_control_points_) {
-            fixed_control_points_.emplace();
-            for_each_node(part_, [this](const g_node& node) {
-                const auto* spline = node_cast<spline_g_node>(node);
-                if (!spline || !spline->is_fixed_geometry()) return;
-                for (int i = 0; i < spline->control_point_count(); ++i)
-                    if (const g_node* control = spline->control_point_node(i))
-                        fixed_control_points_->push_back(&control->original_node());
-            });
-        }
+        if (!fixed_control_points_) fixed_control_points_ = control_points_of_fixed_splines();
         return std::ranges::find(*fixed_control_points_, &point) != fixed_control_points_->end();
+    }
+
+    std::vector<const g_node*> control_points_of_fixed_splines() const {
+        std::vector<const g_node*> points;
+        for_each_node(part_, [&points](const g_node& node) {
+            const auto* spline = node_cast<spline_g_node>(node);
+            if (!spline || !spline->is_fixed_geometry()) return;
+            for (int i = 0; i < spline->control_point_count(); ++i)
+                if (const g_node* control = spline->control_point_node(i))
+                    points.push_back(&control->original_node());
+        });
+        return points;
     }
 
     static bool stands_outside(const set_g_node& set, const g_node& member) {
