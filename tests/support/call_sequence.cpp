@@ -15,6 +15,9 @@
 namespace rkn::test {
 namespace {
 
+// How far a number may be off and still hold, as in the acceptance judge.
+constexpr double tolerance = 1e-6;
+
 using sketch::role;
 using sketch::xy;
 
@@ -222,7 +225,6 @@ private:
     // solved for the values and the sets of that time, which later edits may have changed.
     void judge_action(const item* dragged, bool undone, bool dragging) {
         if (!judge_) return;
-        constexpr double tolerance = 1e-6; // as the acceptance judge
         for (const item& one : host_.items()) {
             if (one.erased || one.role != role::shape) continue;
             for (double number :
@@ -258,7 +260,7 @@ private:
         }
         for (const auto& [offset, was] : fixed_offsets_)
             if (offset != dragged && !offset->erased &&
-                (std::abs(offset->value - was.distance) > 1e-6 || inwards(*offset) != was.inwards))
+                (std::abs(offset->value - was.distance) > tolerance || inwards(*offset) != was.inwards))
                 fault(*offset, "is fixed and changed its distance");
         if (undone) return;
         judge_constraints(dragging);
@@ -288,7 +290,6 @@ private:
     // and solves only the part of the model that holds the dragged geometry: elsewhere the statuses are still
     // those of the values that the library last read.
     void judge_constraints(bool dragging) {
-        constexpr double tolerance = 1e-6;
         for (const item& one : host_.items())
             if (!one.erased && one.role == role::variable) return;
         for (const item& one : host_.items()) {
@@ -308,7 +309,6 @@ private:
     // distances between its members, the radii of its circles and ellipses, and how far each of those lies
     // from each of its lines, on which side. Its lines all turn by one angle.
     void judge_sets() {
-        constexpr double tolerance = 1e-6;
         const auto apart = [](xy a, xy b) { return std::hypot(a.x - b.x, a.y - b.y); };
         // How far a point lies to the left of a line, along the line's normal.
         const auto side = [](xy point, xy along, xy through) {
