@@ -125,6 +125,10 @@ public:
     void hand_on_added_since_edit(std::vector<const d_node_base*>& added) const {
         added.insert(added.end(), added_since_edit.begin(), added_since_edit.end());
     }
+    // The same for the constraints added just before the last step.
+    void hand_on_added_before_step(std::vector<const d_node_base*>& added) const {
+        added.insert(added.end(), added_before_step.begin(), added_before_step.end());
+    }
     // As `forget_evaluation`, for the host's reset of a node or of the whole model, which leaves the model as
     // it was: the constraints added since the last step are still so for the next one.
     void forget_evaluation_for_reset();
