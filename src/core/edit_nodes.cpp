@@ -155,7 +155,8 @@ void forget_all_evaluations(engine_core& core) {
 void reset_model(engine_core& core, bool drop_chirality_requests) {
     core.drop_evaluation_requests();
     within_each_partition(core, [&](partition& part) {
-        drop_chirality_requests ? part.forget_evaluation_and_requests() : part.forget_evaluation();
+        if (drop_chirality_requests) part.drop_chirality_requests();
+        part.forget_evaluation_for_reset();
         partition_clear_changes(part, true);
     });
 }

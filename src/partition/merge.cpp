@@ -103,8 +103,9 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
     // The merge alone changes nothing that an undo takes back: what each partition could step back, the
     // merged one can.
     bool step_back_stands = target.step_back_stands();
-    std::vector<const d_node_base*> added = target.added_since_edit;
-    std::vector<const d_node_base*> added_before = target.added_before_step;
+    std::vector<const d_node_base*> added, added_before;
+    target.hand_on_added_since_edit(added);
+    target.hand_on_added_before_step(added_before);
     for (auto other = given.begin() + 1; other != given.end(); ++other) {
         partition* const folded = *other;
         if (!folded || folded == &target) continue;
@@ -112,8 +113,7 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
         if (!std::exchange(merged, true)) forget_in_scope(target);
         step_back_stands &= folded->step_back_stands();
         folded->hand_on_added_since_edit(added);
-        added_before.insert(added_before.end(), folded->added_before_step.begin(),
-                            folded->added_before_step.end());
+        folded->hand_on_added_before_step(added_before);
         brings_copies |= folded->holds_copies;
         fold_partition(*folded, target);
     }
@@ -133,7 +133,7 @@ merged_partition merge_all_partitions(partitioned_model& core) {
     for (partition& part : core.partition_ring) {
         step_back_stands &= part.step_back_stands();
         part.hand_on_added_since_edit(added);
-        added_before.insert(added_before.end(), part.added_before_step.begin(), part.added_before_step.end());
+        part.hand_on_added_before_step(added_before);
     }
     forget_in_scope(pool);
     core.touched_partitions.clear();

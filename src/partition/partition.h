@@ -125,8 +125,12 @@ public:
     void hand_on_added_since_edit(std::vector<const d_node_base*>& added) const {
         added.insert(added.end(), added_since_edit.begin(), added_since_edit.end());
     }
-    // As `forget_evaluation`, for the host's reset of a node, which leaves the model as it was: the
-    // constraints added since the last step are still so for the next one.
+    // The same for the constraints added just before the last step.
+    void hand_on_added_before_step(std::vector<const d_node_base*>& added) const {
+        added.insert(added.end(), added_before_step.begin(), added_before_step.end());
+    }
+    // As `forget_evaluation`, for the host's reset of a node or of the whole model, which leaves the model as
+    // it was: the constraints added since the last step are still so for the next one.
     void forget_evaluation_for_reset();
     // As `forget_evaluation`, for the first call of a drag, which plans afresh as a full evaluation does: its
     // step back leads to where the drag began, before the constraints added since the last step.

@@ -475,35 +475,38 @@ TEST(drag, undo_after_a_constraint_that_joined_two_parts_was_added_and_erased_ta
 
 TEST(drag, undo_after_a_constraint_added_dragged_and_erased_takes_back_a_first_call_or_a_move_alone) {
     // g joined p and q, and the drag's first call (or a move) solved afresh with it: erased again, it leaves
-    // the model that the call stepped back to, where it began, and the undo takes the call back, after the
-    // reset of the dragged point that begins a new drag too. A second call stepped back to where the first
-    // left the model with g, so the erase is an edit there and the undo leaves it.
+    // the model that the call stepped back to, where it began, and the undo takes the call back, after a
+    // reset of the dragged point or of the whole model, which begins a new drag too. A second call stepped
+    // back to where the first left the model with g, so the erase is an edit there and the undo leaves it.
+    enum class reset { none, of_the_point, of_the_model };
     struct expected {
-        bool reset;
+        reset before;
         int calls; // none: a move
         vec2 p, q;
     };
     const vec2 dragged_p{4, 5}, dragged_q{-2.9282032302755088, 6};
     for (const expected& undo :
-         {expected{false, 1, {3, 5}, {-3, 6}}, expected{true, 1, {3, 5}, {-3, 6}},
-          expected{false, 0, {3, 5}, {-3, 6}}, expected{false, 2, dragged_p, dragged_q}}) {
+         {expected{reset::none, 1, {3, 5}, {-3, 6}}, expected{reset::of_the_point, 1, {3, 5}, {-3, 6}},
+          expected{reset::of_the_model, 1, {3, 5}, {-3, 6}}, expected{reset::none, 0, {3, 5}, {-3, 6}},
+          expected{reset::none, 2, dragged_p, dragged_q}}) {
         host h(axes + "point p 3 3 \n distance d p X 5 \n point q -3 3 \n distance e q X 6 \n evaluate \n"
                       "distance g p q 7");
-        if (undo.reset) h.solver().reset(h.g("p"));
+        if (undo.before == reset::of_the_point) h.solver().reset(h.g("p"));
+        if (undo.before == reset::of_the_model) h.solver().reset(0);
         if (undo.calls == 0) move_one(h, "p", {1, 0});
         for (int call = 1; call <= undo.calls; ++call)
             drag(h, {{"p", {static_cast<double>(call) / undo.calls, 0}}});
         ASSERT_TRUE(is_at(h, "p", dragged_p));
         h.run("erase g");
         h.solver().undo_evaluation(RKN_UNDO_TO_PREVIOUS);
-        EXPECT_TRUE(is_at(h, "p", undo.p)) << undo.reset << undo.calls;
-        EXPECT_TRUE(is_at(h, "q", undo.q)) << undo.reset << undo.calls;
+        EXPECT_TRUE(is_at(h, "p", undo.p)) << static_cast<int>(undo.before) << undo.calls;
+        EXPECT_TRUE(is_at(h, "q", undo.q)) << static_cast<int>(undo.before) << undo.calls;
         EXPECT_EQ(h.status("d"), "D_SOLVED");
         EXPECT_EQ(h.status("e"), "D_SOLVED");
         // A second undo takes the first back.
         h.solver().undo_evaluation(RKN_UNDO_TO_PREVIOUS);
-        EXPECT_TRUE(is_at(h, "p", dragged_p)) << undo.reset << undo.calls;
-        EXPECT_TRUE(is_at(h, "q", dragged_q)) << undo.reset << undo.calls;
+        EXPECT_TRUE(is_at(h, "p", dragged_p)) << static_cast<int>(undo.before) << undo.calls;
+        EXPECT_TRUE(is_at(h, "q", dragged_q)) << static_cast<int>(undo.before) << undo.calls;
     }
 }
 
