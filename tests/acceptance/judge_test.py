@@ -225,12 +225,12 @@ class FixedGeometryUndone(unittest.TestCase):
 
 
 class MembersOfAFixedSet(unittest.TestCase):
-    def judged(self, actions, offsets):
-        """The set s of the point p and of the spline k on a, b and c is fixed; after the actions the host reports the
-        whole set moved by each of `offsets`, keeping its shape."""
+    def judged(self, actions, offsets, fixed="s"):
+        """The set s of the point p and of the spline k on a, b and c, with s (or what `fixed` names) fixed; after
+        the actions the host reports the whole set moved by each of `offsets`, keeping its shape."""
         places = {"p": 5 + 5j, "a": 1 + 1j, "b": 2 + 3j, "c": 4 + 1j}
         script = (GROUND + "".join(f"point {name} {at.real} {at.imag}\n" for name, at in places.items()) +
-                  "spline k 2 a b c\nset s p k\nfix s\n" + "".join(f"{action}\n" for action in actions))
+                  f"spline k 2 a b c\nset s p k\nfix {fixed}\n" + "".join(f"{action}\n" for action in actions))
         return verdict(script, [report({**AXIS, **{name: ((at + by).real, (at + by).imag)
                                                    for name, at in places.items()}, "k": (), "s": ()})
                                 for by in offsets])
@@ -245,6 +245,16 @@ class MembersOfAFixedSet(unittest.TestCase):
         ]:
             with self.subTest(actions=actions, offsets=offsets):
                 self.assertEqual(self.judged(actions, offsets), holds)
+
+    def test_a_fixed_spline_holds_its_control_points(self):
+        for actions, offsets, holds in [
+            (["evaluate"], [0], True),
+            (["evaluate"], [1j], False),  # the spline moved with its set
+            (["drag k 1 2 2", "undo"], [1 + 2j, 0.5 + 1j], True),  # the spline dragged carries them
+            (["drag k 1 2 2", "undo"], [1 + 2j, 0], False),  # and an undo takes them back only to its last step
+        ]:
+            with self.subTest(actions=actions, offsets=offsets):
+                self.assertEqual(self.judged(actions, offsets, fixed="k"), holds)
 
 
 class StatusesKeptByAnUndoAfterAnEdit(unittest.TestCase):
