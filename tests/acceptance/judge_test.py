@@ -488,6 +488,15 @@ class Erasing(unittest.TestCase):
             with self.subTest(erased=erased):
                 self.assertEqual(verdict(script.format(erased), reports), holds)
 
+    def test_a_set_that_names_an_erased_node_is_refused_and_takes_no_member_from_another(self):
+        script = GROUND + "point a 0 0\npoint b 1 0\npoint c 2 0\n{}set s a b c\nevaluate\n"
+        for before, holds in [("erase c\n", True), ("", False), ("set t a b\nerase c\n", False)]:
+            with self.subTest(before=before):
+                after = {**AXIS, "a": (0, 0), "b": (3, 0)}
+                if "erase c" not in before:
+                    after["c"] = (2, 0)
+                self.assertEqual(verdict(script.format(before), [report(after)]), holds)
+
     def test_erasing_a_control_point_erases_its_spline_and_the_constraints_on_it(self):
         drawn = "point a 0 0\npoint b 5 0\npoint c 10 0\npoint p 5 1\npoint q 5 -2\nspline s 2 a b c\n"
         script = GROUND + drawn + "distance k s p 1\ndistance m s q 2\nevaluate\nerase {}\nevaluate\n"

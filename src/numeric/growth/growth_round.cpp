@@ -232,9 +232,66 @@ bool growth_set::grow(subproblem& sub) {
     growth_lists round(static_cast<const growth_contents&>(core_));
     if (!walk(round)) return false;
     const growth_contents selected = select(round);
+    hold_moved_scalable_sets(selected);
     if (!check_splits(round)) return false;
     fill(sub, selected, round);
     return true;
+}
+
+namespace {
+
+// Whether a constraint of the sub-problem ties a member of the set, other than the split's two copies, to
+// geometry outside it: then the solve places the set by that member too.
+bool placed_by_another_member(const g_node& set, const pair_split_marker& split,
+                              const growth_contents& selected) {
+    const auto another_member = [&](const g_node& node) {
+        return node.parent_set() == &set && &node != split.bound_node_at(0) &&
+               &node != split.bound_node_at(1);
+    };
+    return std::any_of(selected.constraints.begin(), selected.constraints.end(),
+                       [&](d_node_base* constraint) {
+                           const d_node* edge = constraint->as_d_node();
+                           if (!edge || edge->first().parent_set() == edge->second().parent_set())
+                               return false;
+                           return another_member(edge->first()) || another_member(edge->second());
+                       });
+}
+
+} // namespace
+
+// A scalable set split at two members that both left it keeps only their distance, at its size, through the
+// relation between them, and its split carries it onto them after the solve. Where the sub-problem moves the
+// set with both and places it by another member too, that carry would take the set off what the solve put it
+// on: so the sub-problem holds the set to both, in place of the relation, and the split finds the set on
+// them. Elsewhere the carry loses nothing, and the relation stays.
+void growth_set::hold_moved_scalable_sets(const growth_contents& selected) {
+    node_set moved;
+    for (g_node* node : selected.free) moved.set(*node);
+    for (const g_node& node : part_.resolved_list) {
+        const auto* split = node_cast<pair_split_marker>(node);
+        if (!split || split == &failed_node_ || !split->relation || !split->relation->next_relation ||
+            seed_joined_.is_set(*split->relation->next_relation))
+            continue;
+        const g_node* set = split->bound_node_at(0) ? split->bound_node_at(0)->parent_set() : nullptr;
+        const auto moved_with_its_set = [&](int side) {
+            const g_node* copy = split->bound_node_at(side);
+            const g_node* source = split->proxied_at(side);
+            return set && copy && source && copy != source && copy->parent_set() == set &&
+                   (source->is_point() || source->is_line() || source->is_circle()) &&
+                   !source->parent_set() && moved.is_set(*source);
+        };
+        if (!set || !set->is(geometry_kind::scalable_set) || !moved.is_set(*set) || !moved_with_its_set(0) ||
+            !moved_with_its_set(1) || !placed_by_another_member(*set, *split, selected))
+            continue;
+        seed_joined_.set(*split->relation->next_relation);
+        const std::size_t first_new = seed_links_.size();
+        for (int side = 0; side < 2; ++side)
+            link_to_copy(*split->proxied_at(side), *split->bound_node_at(side));
+        for (std::size_t i = first_new; i < seed_links_.size(); ++i) {
+            seed_links_[i]->second_edge().detach();
+            set_holds_.push_back(seed_links_[i]);
+        }
+    }
 }
 
 bool growth_set::close_new_members() {
@@ -355,6 +412,15 @@ void growth_set::fill(subproblem& sub, const growth_contents& selected, const gr
                                      [&tie](const constraint_entry& entry) { return entry.node == &tie; }))
                 sub.add_entry(tie);
         }
+    // And so is a scalable set held to the members that left it, while it moves with them.
+    const auto moves_here = [&](const g_node& end) {
+        return moved.is_set(end) || (end.parent_set() && moved.is_set(*end.parent_set()));
+    };
+    for (d_node* hold : set_holds_)
+        if (moves_here(hold->first()) && moves_here(hold->second()) &&
+            std::ranges::none_of(sub.entries,
+                                 [hold](const constraint_entry& entry) { return entry.node == hold; }))
+            sub.add_entry(*hold);
     // So is what stands for such an identity where a rule pruned it between two sets that it moves.
     for (g_node* set : selected.free.oldest_first()) {
         if (!set->member_list()) continue;
