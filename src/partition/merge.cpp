@@ -31,16 +31,6 @@ void merge_copies_of(g_node& line, partition& p, node_stack& emptied) {
     });
 }
 
-// A merged partition holds no solution until it is evaluated again, so it shows the host's positions and
-// values, as a published one does, and keeps the mode of the last solve for the enquiries of its motion. A
-// partition made for a new equation or variable is still in the solved mode, in which the nodes folded into
-// it would add the motion of their last solve, which the host has taken already, a second time.
-void show_host_positions(partition& p) {
-    partition_settings& settings = p.settings();
-    if (settings.mode != position_mode::original)
-        settings.saved_mode = std::exchange(settings.mode, position_mode::original);
-}
-
 } // namespace
 
 partition& new_partition(partitioned_model& core) {
@@ -129,7 +119,10 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
     }
     if (brings_copies) merge_duplicate_copies(target);
     if (!merged) return {target, false};
-    show_host_positions(target);
+    // The merged partition holds no solution until it is evaluated again. One made for a new equation or
+    // variable is still in the solved mode, in which the nodes folded into it would add the motion of their
+    // last solve, which the host has taken already, a second time.
+    target.show_host_positions();
     if (step_back_stands) target.keep_step_back_of_merged(std::move(added), std::move(added_before));
     note_touched_partition(core, target);
     return {target, true};
