@@ -119,6 +119,10 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
     }
     if (brings_copies) merge_duplicate_copies(target);
     if (!merged) return {target, false};
+    // The merged partition holds no solution until it is evaluated again. One made for a new equation or
+    // variable is still in the solved mode, in which the nodes folded into it would add the motion of their
+    // last solve, which the host has taken already, a second time.
+    target.show_host_positions();
     if (step_back_stands) target.keep_step_back_of_merged(std::move(added), std::move(added_before));
     note_touched_partition(core, target);
     return {target, true};

@@ -231,6 +231,11 @@ void partition::reset_evaluation() {
     settings().mode = settings().saved_mode = position_mode::original;
 }
 
+void partition::show_host_positions() {
+    if (settings().mode != position_mode::original)
+        settings().saved_mode = std::exchange(settings().mode, position_mode::original);
+}
+
 void partition::update_extent() {
     box& extent = settings().extent = {};
     extent.add({});

@@ -151,6 +151,10 @@ public:
     void clear_status_data_keeping_edits();
     // The clean-up after an evaluation has failed or was aborted.
     void reset_evaluation();
+    // Positions and values read as the host holds them, as after a publication; the mode of the last solve is
+    // kept for the enquiries of its motion. For a partition that holds no solve, or one the host is not told
+    // of.
+    void show_host_positions();
     void drop_chirality_requests();
     // Measures the geometry of `unknown_list` and derives the length tolerance from its size.
     void update_extent();

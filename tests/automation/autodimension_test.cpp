@@ -104,6 +104,27 @@ TEST(Autodimension, AnAbortBetweenCandidatesLeavesTheModelAsItWas) {
     EXPECT_TRUE(h.unsolved().empty());
 }
 
+// The scalable set's scale is free, but the evaluation finds the equation over-defined; with the distance from O
+// to r on trial, the solve scales the set to make v 6. The host is told of none of it: v reads 499 as before.
+TEST(Autodimension, LeavesEveryVariableAtTheHostsValue) {
+    host h(R"(
+point O 0 0
+line Y 0 0 0 1
+fix O Y
+point p 499 0
+point r 5 5
+scalable_set g r Y p
+distance q Y p 3
+variable v of q
+equation x -6 1 v
+evaluate
+)");
+    ASSERT_DOUBLE_EQ(h.value("v"), 499);
+    h.run("autodimension");
+    EXPECT_DOUBLE_EQ(h.value("v"), 499);
+    EXPECT_EQ(h.at("p"), vec2(499, 0));
+}
+
 // A candidate is kept for a trial unless the trial check finds its value fixed already, or, for a radius, the
 // analysis left the circle below well defined; the host's checks ask the rules of classes and statuses first,
 // the candidates only the trial.

@@ -159,6 +159,8 @@ RKN_autodim_status autodimension_partition(partition& p) {
     int solves = 1;
     const bool completed = generated && !abort_requested() && select(p, candidates, solves);
     last_autodimension_solves = solves;
+    // The host is told of no solve of the run: the values it reads are its own.
+    p.show_host_positions();
     if (!completed) {
         p.invalidate();
         destroy_automatic_constraints(p);

@@ -132,11 +132,16 @@ void v_node::load() {
     position_mode_scope original(position_mode::original);
     const std::optional<double> measured = dimension()->measure();
     original.restore();
+    bool kept_negative = false;
     if (measured && is_distance_like() && own.is_application_item()) {
         const RKN_var_dist_sign sign = frustum_variable_dist_start_sign(own.application_pointer());
         own.negative = sign == RKN_VDIST_KEEP ? own.base_value < 0 : sign == RKN_VDIST_NEGATIVE;
+        kept_negative = sign == RKN_VDIST_KEEP && own.negative;
     }
-    own.load(as_dimension_reads(measured.value_or(0.0)));
+    // A negative value kept stays negative. A distance measured across a line has the sign of its side,
+    // which a value solved onto the far side carries already: negated again, the value would turn over.
+    const double across = measured.value_or(0.0);
+    own.load(as_dimension_reads(kept_negative ? std::abs(across) : across));
     dimension()->data()->set_value(measured.value_or(0.0));
 }
 
