@@ -358,6 +358,18 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     std::optional<transform> sized =
         radius_scaled_motion(solved, kept->from, from_major, now.centre, now.radius);
     if (!sized) return std::nullopt;
+    // A set that shrank while its centre went far leaves the step back a translation over that scale as many
+    // times longer than the centre's place as it shrank, and the next pass, composing its own motion after
+    // the step back, reads the centre only to that translation's rounding, which the shrink does not scale
+    // down. The record then scales as far as the centre went from the start's place instead: its step back
+    // brings the centre from no farther than that place, and the radii, by their offsets, still to their own
+    // digits.
+    const double place = std::max(extent_of(kept->from), 1.0);
+    if (extent_of(sized->translation()) > far_scale * place * std::abs(sized->scale)) {
+        const double went = std::max(extent_of(now.centre), 1.0) / place;
+        *sized = similarity_of_set(solved, went, kept->from, now.centre);
+        sized->offset0 = now.radius - went * from_major;
+    }
     sized->offset1 = now_minor - sized->scale * from_minor;
     return sized;
 }

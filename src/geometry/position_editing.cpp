@@ -681,12 +681,17 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
 }
 
 void internal_geometry::take_step_back_of_set(const internal_geometry& set) {
-    if (!is_point() || &copy_source() != this) return;
+    if (!(is_point() || is_line()) || &copy_source() != this) return;
     const transform &own = record(record_slot::previous), &kept = set.record(record_slot::previous);
     if (!own.scale_is_one() || kept.scale_is_one()) return;
-    // The host holds the point where the told motion took it from a place as far out as the set went, to the
-    // rounding there; the set's step back takes that rounding back down with the set's scale, the point's own
-    // translation keeps it whole.
+    // A line's direction steps back through the record's turn: the set's leads to the same line only where
+    // it turns as the line's own does.
+    if (is_line() &&
+        (std::abs(own.cos - kept.cos) > res_epsilon || std::abs(own.sin - kept.sin) > res_epsilon))
+        return;
+    // The host holds the point, or the line's point, where the told motion took it from a place as far out as
+    // the set went, to the rounding there; the set's step back takes that rounding back down with the set's
+    // scale, the member's own translation keeps it whole.
     const vec2 now = generic_point(coords::base), start = kept.apply_point(now);
     const double reach = std::max({reach_of(now), extent_of(set.record(record_slot::solved).translation())});
     const double apart = length(own.apply_point(now) - start);
