@@ -230,7 +230,8 @@ TEST(Assembly, ARelationBetweenStandInsOfItsEndsRepeatsIt) {
 
 // A circle and its copy in one sub-problem are one record with one radius: the link of their radii holds
 // already, and a row for it would pin the radius where it is. Without the copy, the circle's link takes the
-// copy's radius as given and keeps its row.
+// copy's radius as given and keeps its row. Once the freedoms are numbered the copy stands for itself again,
+// so that what is said of it, its status first, is said of it alone.
 TEST(Assembly, CircleAndItsCopyHaveOneRadiusAndNoRowForTheirLink) {
     for (const bool with_copy : {true, false}) {
         host h("circle c 0 0 2 \n point p 5 0 \n distance k p c 3 \n evaluate");
@@ -248,6 +249,9 @@ TEST(Assembly, CircleAndItsCopyHaveOneRadiusAndNoRowForTheirLink) {
             EXPECT_EQ(link.entry->equation != nullptr, !with_copy) << with_copy;
         }
         EXPECT_TRUE(circle.member->has_unknown(2)) << with_copy;
+        if (with_copy) {
+            EXPECT_EQ(copy.member->merged_into, nullptr);
+        }
     }
 }
 

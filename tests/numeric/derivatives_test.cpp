@@ -213,6 +213,13 @@ const derivative_case cases[] = {
      "circle c 0 0 2\npoint p 0 0\nconcentric q p c\ncircle d 0 0 3\nconcentric r c d\npoint a 5 0\n"
      "point b 7 0\npoint e 5 5\npoint f 6 5\nequal_distance k c p a b\nequal_distance m c d e f",
      {dimension}},
+    // A length shared with a circle's rim is reached between the centres with the radii folded in, as a
+    // length that the host gives is: the rows meet the rims, and the radii and the shared value are unknowns
+    // of them.
+    {"shared_lengths_to_rims",
+     "circle c 0 0 2\npoint p 5 0\npoint a 0 8\npoint b 3 8\nequal_distance k p c a b\ncircle d 10 0 1\n"
+     "point e 0 12\npoint f 7 12\nequal_distance m c d e f",
+     {dimension}},
     // A distance between the rims of concentric circles, or from a rim to its centre, is met only by their
     // radii, and must keep driving them when they are away from it.
     {"rims_about_one_centre",

@@ -1,6 +1,7 @@
 // The equation of every constraint that has none of its own: what the pair measures, less the target.
 #include "curves/measure/curve_parameters.h"
 #include "curves/measure/dimension_values.h"
+#include "curves/measure/start_position.h"
 #include "curves/solve/curve_solution.h"
 #include "graph/constraints/d_predicates.h"
 #include "numeric/assembly/freedom_layout.h"
@@ -165,8 +166,17 @@ private:
     double target_slope() const {
         if (!edge.sign.is_table()) return 1;
         if (between_points() && sides().side_flipped) return -1;
-        return has_circle_end() && !is_shared_distance(edge) && !edge.is_angular() ? edge.sign.signs().third
-                                                                                   : 1;
+        return has_circle_end() && !is_radial() && !edge.is_angular() ? edge.sign.signs().third : 1;
+    }
+
+    // A shared length to a rim is reached between the centres, as the host's length is: the code folds the
+    // radii into it.
+    double shared_target(double shared) const {
+        if (!has_circle_end() || is_radial() || edge.is_angular()) return target_slope() * shared;
+        const sign_triple signs = edge.sign.signs();
+        const double first = radius_or_zero(edge.first().geometry());
+        const double second = radius_or_zero(edge.second().geometry());
+        return (shared - signs.first * first + signs.second * second) * signs.third;
     }
 
     pair_problem as_pair() const {
@@ -180,7 +190,7 @@ private:
 
         const std::optional<double> shared = shared_distance();
         if (!edge.sign.is_table()) return measured_less_value(shared);
-        const double target = shared ? target_slope() * *shared : edge_equation::target();
+        const double target = shared ? shared_target(*shared) : edge_equation::target();
         if (is_radial()) {
             const bool two_circles = edge.first().is_circle() && edge.second().is_circle();
             return (two_circles ? measure_pair_general(as_pair()) : formula(shapes, row).value()) - target;
