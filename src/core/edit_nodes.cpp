@@ -146,10 +146,11 @@ void forget_evaluation_at(g_node* geometry_or_variable) {
         forget_evaluation_at(static_cast<const graph_element*>(node));
 }
 
+// The same reset of every partition as a reset of the model, which keeps what was added since the last step.
 void forget_all_evaluations(engine_core& core) {
     core.drop_evaluation_requests();
     if (!std::exchange(core.all_reset, true))
-        within_each_partition(core, [](partition& part) { part.forget_evaluation(); });
+        within_each_partition(core, [](partition& part) { part.forget_evaluation_for_reset(); });
 }
 
 void reset_model(engine_core& core, bool drop_chirality_requests) {

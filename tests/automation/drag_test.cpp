@@ -476,9 +476,10 @@ TEST(drag, undo_after_a_constraint_that_joined_two_parts_was_added_and_erased_ta
 TEST(drag, undo_after_a_constraint_added_dragged_and_erased_takes_back_a_first_call_or_a_move_alone) {
     // g joined p and q, and the drag's first call (or a move) solved afresh with it: erased again, it leaves
     // the model that the call stepped back to, where it began, and the undo takes the call back, after a
-    // reset of the dragged point or of the whole model, which begins a new drag too. A second call stepped
-    // back to where the first left the model with g, so the erase is an edit there and the undo leaves it.
-    enum class reset { none, of_the_point, of_the_model };
+    // reset of the dragged point or of the whole model (which a change of option makes too), which begins a
+    // new drag too. A second call stepped back to where the first left the model with g, so the erase is an
+    // edit there and the undo leaves it.
+    enum class reset { none, of_the_point, of_the_model, by_an_option };
     struct expected {
         reset before;
         int calls; // none: a move
@@ -487,12 +488,14 @@ TEST(drag, undo_after_a_constraint_added_dragged_and_erased_takes_back_a_first_c
     const vec2 dragged_p{4, 5}, dragged_q{-2.9282032302755088, 6};
     for (const expected& undo :
          {expected{reset::none, 1, {3, 5}, {-3, 6}}, expected{reset::of_the_point, 1, {3, 5}, {-3, 6}},
-          expected{reset::of_the_model, 1, {3, 5}, {-3, 6}}, expected{reset::none, 0, {3, 5}, {-3, 6}},
+          expected{reset::of_the_model, 1, {3, 5}, {-3, 6}},
+          expected{reset::by_an_option, 1, {3, 5}, {-3, 6}}, expected{reset::none, 0, {3, 5}, {-3, 6}},
           expected{reset::none, 2, dragged_p, dragged_q}}) {
         host h(axes + "point p 3 3 \n distance d p X 5 \n point q -3 3 \n distance e q X 6 \n evaluate \n"
                       "distance g p q 7");
         if (undo.before == reset::of_the_point) h.solver().reset(h.g("p"));
         if (undo.before == reset::of_the_model) h.solver().reset(0);
+        if (undo.before == reset::by_an_option) h.solver().set_option(RKN_OP_ALLOW_ZERO_RADIUS_OFF);
         if (undo.calls == 0) move_one(h, "p", {1, 0});
         for (int call = 1; call <= undo.calls; ++call)
             drag(h, {{"p", {static_cast<double>(call) / undo.calls, 0}}});

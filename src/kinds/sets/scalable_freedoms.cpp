@@ -222,6 +222,10 @@ std::optional<motion_left> set_g_node::held_in_the_solve() const {
     return motion_left_by_holders(stand_ins::untied_in_the_solve);
 }
 
+std::optional<motion_left> set_g_node::held_in_the_steps() const {
+    return motion_left_by_holders(stand_ins::not_held_by_the_solve);
+}
+
 std::optional<motion_left> set_g_node::motion_left_by_member(const g_node& holder) const {
     return rigid_motion_left_by(members, [&holder](const g_node& member) { return &member == &holder; });
 }

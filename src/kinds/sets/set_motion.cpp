@@ -298,7 +298,7 @@ bool set_g_node::jig(iteration_limit& counter, double size) {
 void set_g_node::add_step(std::span<const double> increments) {
     // A stand-in for fixed geometry that no tie of the solve holds there keeps the set on that geometry.
     transform step = take_step(member->derivatives, increments, 1);
-    keep_within(motion_left_by_holders(stand_ins::not_held_by_the_solve), step);
+    keep_within(held_in_the_steps(), step);
     compose_transform(step, false);
 }
 
@@ -317,6 +317,10 @@ transform scalable_set_g_node::followed_motion(const transform& asked) const {
 }
 
 std::optional<motion_left> scalable_set_g_node::held_motion() const { return held_motion_of(*this); }
+
+std::optional<motion_left> scalable_set_g_node::held_in_the_steps() const {
+    return motion_left_by(holding_of(*this, stand_ins::not_held_by_the_solve, nullptr));
+}
 
 transform scalable_set_g_node::motion_held_by(const transform& asked, stand_ins whose,
                                               const carry_walk* carry) const {

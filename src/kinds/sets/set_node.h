@@ -64,6 +64,9 @@ public:
     // step of the solve keeps to that much, so the set-up holds the rest, and a sub-problem that such a set
     // holds needs no gauge.
     virtual std::optional<motion_left> held_in_the_solve() const;
+    // What the steps of a numeric solve leave the set: what its fixed members leave it, and what its
+    // stand-ins for fixed geometry leave it where the solve does not hold them there itself.
+    virtual std::optional<motion_left> held_in_the_steps() const;
     // The fixed members leave the set no motion at all, where they lie: two at one place leave a turn about
     // it, and lines that all run one way a slide along them.
     virtual bool held_by_fixed_members() const;
@@ -158,6 +161,7 @@ public:
                              const pointer_set<g_node>* moved_already = nullptr) const;
     std::optional<motion_left> held_motion() const override;
     std::optional<motion_left> held_in_the_solve() const override { return held_motion(); }
+    std::optional<motion_left> held_in_the_steps() const override;
     // Two or more fixed members that keep a scalable set in place may leave it a scale or a turn about the
     // one point they keep, as two lines leave it a scale about where they cross: that point, for such a set.
     std::optional<vec2> pivot_left_by_fixed_members() const;

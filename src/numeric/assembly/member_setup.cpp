@@ -99,6 +99,13 @@ void hold_what_fixed_members_take(const subproblem& sub, member_record& record) 
     // A set that no constraint of the sub-problem reaches holds only itself, by its fixed members.
     const bool stand_ins_hold = sub.shares_unknowns && an_entry_reaches(sub, *set);
     const std::optional<motion_left> left = stand_ins_hold ? set->held_in_the_solve() : set->held_motion();
+    // A turn that the steps of a scalable set keep, held by its stand-ins, is no unknown either: handed to
+    // whatever shares it, it would turn that alone while the set stayed.
+    const bool scalable = node_cast<scalable_set_g_node>(*set) != nullptr;
+    if (const std::optional<motion_left> stepped =
+            stand_ins_hold && scalable ? set->held_in_the_steps() : std::nullopt;
+        stepped && !stepped->turns)
+        hold(rotation_freedom_index(sub, *set));
     if (!left) return;
     if (!left->turns) hold(rotation_freedom_index(sub, *set));
     if (node_cast<scalable_set_g_node>(*set) && !left->scales) hold(scale_freedom);
