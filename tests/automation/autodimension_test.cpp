@@ -104,8 +104,9 @@ TEST(Autodimension, AnAbortBetweenCandidatesLeavesTheModelAsItWas) {
     EXPECT_TRUE(h.unsolved().empty());
 }
 
-// The scalable set's scale is free, but the evaluation finds the equation over-defined; with the distance from O
-// to r on trial, the solve scales the set to make v 6. The host is told of none of it: v reads 499 as before.
+// The scalable set's scale is free, but the evaluation finds the equation over-defined; with the distance
+// from O to r on trial, the solve scales the set to make v 6. The host is told of none of it: v reads 499 as
+// before.
 TEST(Autodimension, LeavesEveryVariableAtTheHostsValue) {
     host h(R"(
 point O 0 0
