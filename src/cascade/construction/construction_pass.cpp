@@ -55,11 +55,11 @@ void construct_shared_value(construction_run& run, internal_unknown& unknown) {
     if (chosen) run.add(unknown, known::value);
 }
 
-// The last comes first. Points on two curves are hard to place, and wait for whatever else can be known of
-// them.
 // A small partition's worklist stays on the stack.
 using worklist = small_vector<g_node*, 32>;
 
+// The last comes first. Points on two curves are hard to place, and wait for whatever else can be known of
+// them.
 worklist first_worklist(const node_snapshot& listed, const g_node* trial_set) {
     worklist waiting;
     // The test of a node is short, so the node is fetched a good many steps before it.
