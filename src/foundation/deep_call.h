@@ -3,12 +3,13 @@
 // is `run`.
 #pragma once
 
+#include "foundation/small_vector.h"
+
 #include <coroutine>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <utility>
-#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RKN_DEEP_CALL_PLAIN_FRAMES 1
@@ -91,8 +92,9 @@ public:
         frame callee;
     };
 
+    // A shallow walk keeps its frames' handles on the stack.
     void run() && {
-        std::vector<frame> frames{frame_};
+        small_vector<frame, 32> frames{frame_};
         while (!frames.empty()) {
             const frame top = frames.back();
             top.resume();

@@ -22,8 +22,9 @@ constexpr std::size_t block_size = std::size_t{256} << 10;
 // The first blocks come from the ordinary heap: a small model would pay for clearing a huge page more than
 // it gains from it.
 constexpr std::size_t small_blocks = 8;
-// Larger objects are rare and go to the ordinary allocator.
-constexpr std::size_t largest_slot = 4096;
+// Larger objects are rare and go to the ordinary allocator. The largest pooled ones are a model's partitions,
+// which every split of a model deletes and makes afresh.
+constexpr std::size_t largest_slot = 8192;
 
 struct free_slot {
     free_slot* next;

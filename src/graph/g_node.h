@@ -571,7 +571,7 @@ public:
     // (`rare_for_writing`), and keeps it, never moved, until the node dies. No record means that every member
     // is empty or at its default: that is what `rare()` answers then, and why the functions that would only
     // write a default make none.
-    struct rare_record {
+    struct rare_record : pooled {
         rare_record() = default;
         explicit rare_record(g_node& node);
 

@@ -4,6 +4,7 @@
 // owns its nodes, each of which sits in exactly one of its lists, and remembers how it was last evaluated.
 
 #include "foundation/ordered_queue.h"
+#include "foundation/pooled.h"
 #include "foundation/ring.h"
 #include "foundation/stack.h"
 #include "foundation/transform.h"
@@ -86,7 +87,7 @@ struct level_order {
     void fetch_second(const level_entry& entry) const;
 };
 
-class partition : public ring_member {
+class partition : public ring_member, public pooled {
 public:
     explicit partition(partitioned_model& core);
     ~partition();

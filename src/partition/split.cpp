@@ -88,14 +88,14 @@ void prepare_pool(partition& pool) {
     tie_bisectors_to_midpoints(pool);
 }
 
-// The members of a list, first to last, read from both of its ends at once.
+// The members of a list, first to last, read from both of its ends at once. A small pool's stay on the stack.
 template <class List>
 auto members_from_both_ends(const List& list) {
     using member_type = std::remove_reference_t<decltype(*list.begin())>;
-    std::vector<member_type*> members(static_cast<std::size_t>(list.size()));
+    small_vector<member_type*, 64> members(list.size());
     for_each_member_from_both_ends<member_type>(
-        list.first_member(), members.size(),
-        [&](member_type& member, std::size_t place) { members[place] = &member; });
+        list.first_member(), static_cast<std::size_t>(members.size()),
+        [&](member_type& member, std::size_t place) { members[static_cast<int>(place)] = &member; });
     return members;
 }
 
@@ -373,7 +373,7 @@ void pool_splitter::settle_shared_copies() {
 void pool_splitter::number_components() {
     // Read before the copies that this split makes raise the flag too.
     const bool may_hold_earlier_copies = pool_.holds_copies;
-    const std::vector<g_node*> nodes = members_from_both_ends(pool_.unknown_list);
+    const auto nodes = members_from_both_ends(pool_.unknown_list);
     for (g_node* node : nodes)
         if (is_plain_fixed_line(*node)) shareable_.set(*node);
     for (g_node* node : nodes)
@@ -425,9 +425,11 @@ void pool_splitter::distribute() {
     // Each member leaves the pool's list for the end of its partition's, in the order of the pool's list.
     const auto hand_out = [&](auto list) {
         const auto members = members_from_both_ends(pool_.*list);
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            if (i + members_fetched_ahead < members.size()) fetch_lines(members[i + members_fetched_ahead]);
-            auto& member = *members[i];
+        const auto count = static_cast<std::size_t>(members.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + members_fetched_ahead < count)
+                fetch_lines(members[static_cast<int>(i + members_fetched_ahead)]);
+            auto& member = *members[static_cast<int>(i)];
             (targets[static_cast<std::size_t>(std::max(release(member), 1) - 1)]->*list).push_back(member);
         }
     };

@@ -2,6 +2,7 @@
 #include "cascade/construction/set_construction.h"
 #include "cascade/construction/two_curve_points.h"
 #include "foundation/scoped_value.h"
+#include "foundation/small_vector.h"
 #include "geometry/position_record.h"
 #include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
@@ -54,10 +55,13 @@ void construct_shared_value(construction_run& run, internal_unknown& unknown) {
     if (chosen) run.add(unknown, known::value);
 }
 
+// A small partition's worklist stays on the stack.
+using worklist = small_vector<g_node*, 32>;
+
 // The last comes first. Points on two curves are hard to place, and wait for whatever else can be known of
 // them.
-std::vector<g_node*> first_worklist(const node_snapshot& listed, const g_node* trial_set) {
-    std::vector<g_node*> waiting;
+worklist first_worklist(const node_snapshot& listed, const g_node* trial_set) {
+    worklist waiting;
     // The test of a node is short, so the node is fetched a good many steps before it.
     constexpr std::size_t ahead = 4 * node_fetch::stage_distance;
     for (int i = 0; i < listed.size(); ++i) {
@@ -199,12 +203,17 @@ void apply_rules_of_kind(g_node& node) {
 void known_geometry_worklist(node_list& nodes, construction_run& run, const node_set* beside,
                              const node_snapshot* nodes_now) {
     node_set done;
-    std::vector<g_node*> listed = first_worklist(nodes_now ? *nodes_now : nodes_of(nodes), run.trial_set);
-    if (beside) std::erase_if(listed, [&](const g_node* node) { return !beside->is_set(*node); });
-    for (std::vector<g_node*> waiting = std::move(listed); !waiting.empty();) {
+    worklist waiting = first_worklist(nodes_now ? *nodes_now : nodes_of(nodes), run.trial_set);
+    if (beside)
+        waiting.resize(
+            static_cast<int>(std::remove_if(waiting.begin(), waiting.end(),
+                                            [&](const g_node* node) { return !beside->is_set(*node); }) -
+                             waiting.begin()));
+    while (!waiting.empty()) {
         // The worklist is taken from its back.
         node_fetch::in_stages([&](std::size_t steps) {
-            return steps < waiting.size() ? waiting[waiting.size() - 1 - steps] : nullptr;
+            const auto count = static_cast<std::size_t>(waiting.size());
+            return steps < count ? waiting[static_cast<int>(count - 1 - steps)] : nullptr;
         });
         g_node& node = *waiting.back();
         waiting.pop_back();

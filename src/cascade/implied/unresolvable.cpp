@@ -6,6 +6,7 @@
 #include "geometry/relations/identity_tests.h"
 #include "graph/queries/relation_queries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -76,12 +77,24 @@ void frozen_angle_chain_rule(g_node& line) {
 void double_line_distance_rule(g_node& line) {
     const link_list distances = adjustable_distances(line);
     if (distances.size() < 2) return;
+    const auto mark_pair = [](link first, link second) {
+        mark_unresolvable({first.from, first, second.from, second}, {first, second});
+    };
+    // A line holds few distances as a rule: those are compared in turn, and a long list is looked up.
+    constexpr std::size_t few_distances = 16;
+    if (distances.size() <= few_distances) {
+        for (auto second = distances.begin(); second != distances.end(); ++second) {
+            const int cluster = (*second)->cluster_id();
+            const auto first = std::find_if(distances.begin(), second,
+                                            [&](link earlier) { return earlier->cluster_id() == cluster; });
+            if (first != second) mark_pair(*first, *second);
+        }
+        return;
+    }
     std::unordered_map<int, link> first_to;
     for (link second : distances)
-        if (const auto [entry, is_first] = first_to.try_emplace(second->cluster_id(), second); !is_first) {
-            const link first = entry->second;
-            mark_unresolvable({first.from, first, second.from, second}, {first, second});
-        }
+        if (const auto [entry, is_first] = first_to.try_emplace(second->cluster_id(), second); !is_first)
+            mark_pair(entry->second, second);
 }
 
 // A chord is bisected by the perpendicular diameter, yet the distance of each end from it is given.

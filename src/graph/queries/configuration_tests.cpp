@@ -2,6 +2,7 @@
 
 #include "cascade/match/mirror_queries.h"
 #include "curves/pairs/match.h"
+#include "foundation/small_vector.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
@@ -31,21 +32,25 @@ bool is_given_distance(const d_node& c) {
     return c.is(d_type::distance) && !c.value_link() && !c.walk_through() && !c.variable_link;
 }
 
+// A node's neighbours of one kind, which seldom pass a few.
+using neighbour_list = small_vector<g_node*, 8>;
+
 // In the order of `neighbours`.
-std::vector<g_node*> neighbours_of_kind(g_node& node, d_type type, geometry_kind kind) {
-    std::vector<g_node*> found;
+neighbour_list neighbours_of_kind(g_node& node, d_type type, geometry_kind kind) {
+    neighbour_list found;
     for (g_node* other : neighbours(node, type))
         if (same_kind(other->kind(), kind)) found.push_back(other);
     return found;
 }
 
-std::vector<g_node*> lines_holding(g_node& point) {
+neighbour_list lines_holding(g_node& point) {
     return neighbours_of_kind(point, d_type::coincident, geometry_kind::line);
 }
 
-std::vector<g_node*> well_defined_neighbours(g_node& node, d_type type, geometry_kind kind) {
-    std::vector<g_node*> found = neighbours_of_kind(node, type, kind);
-    std::erase_if(found, [](const g_node* other) { return !is_well_defined(*other); });
+neighbour_list well_defined_neighbours(g_node& node, d_type type, geometry_kind kind) {
+    neighbour_list found;
+    for (g_node* other : neighbours_of_kind(node, type, kind))
+        if (is_well_defined(*other)) found.push_back(other);
     return found;
 }
 
@@ -117,7 +122,7 @@ bool has_radius_source(g_node& node) {
 bool linked_through_lines(g_node& a, g_node& b) {
     if (same_cluster(a, b) || (!a.is_point() && !b.is_point())) return false;
     if (find_incident_edge(a, d_type::distance, b, true)) return true;
-    const std::vector<g_node*> through_b = lines_holding(b);
+    const neighbour_list through_b = lines_holding(b);
     for (g_node* first : lines_holding(a))
         for (const g_node* second : through_b)
             if (!same_cluster(*first, *second) && path_through_points(*first, *second)) return true;
@@ -126,7 +131,7 @@ bool linked_through_lines(g_node& a, g_node& b) {
 
 bool configuration_test_pair(g_node& a, g_node& b, const g_node& x, const g_node& y) {
     if (!not_both_held(a, b) || linked_through_lines(a, b)) return false;
-    const std::vector<g_node*> through_b = lines_holding(b);
+    const neighbour_list through_b = lines_holding(b);
     for (g_node* first : lines_holding(a))
         for (g_node* second : through_b) {
             if (same_direction_id(*first, *second) || !connected_by_angular(*second, *first)) continue;
@@ -139,7 +144,7 @@ bool configuration_test_pair(g_node& a, g_node& b, const g_node& x, const g_node
 }
 
 bool equal_radius_pair_test(g_node& a, g_node& b) {
-    const std::vector<g_node*> through_b = neighbours_of_kind(b, d_type::coincident, geometry_kind::circle);
+    const neighbour_list through_b = neighbours_of_kind(b, d_type::coincident, geometry_kind::circle);
     for (g_node* first : neighbours_of_kind(a, d_type::coincident, geometry_kind::circle))
         for (g_node* second : through_b)
             if (same_location_id(*first, *second) && !same_cluster(*first, *second) &&
@@ -267,8 +272,7 @@ bool parallel_constraints_between(const d_node& constraint, constraint_stack& sa
 }
 
 bool centre_pinned_by_tangents(g_node& circle, g_node& point) {
-    const std::vector<g_node*> tangents =
-        well_defined_neighbours(circle, d_type::tangent, geometry_kind::line);
+    const neighbour_list tangents = well_defined_neighbours(circle, d_type::tangent, geometry_kind::line);
     if (tangents.size() < 2) return false;
     const vec2 centre = circle.geometry().circle_center();
     const std::optional<vec2> corner =
@@ -282,10 +286,8 @@ bool centre_pinned_by_tangents(g_node& circle, g_node& point) {
 }
 
 bool centre_on_transverse_line(g_node& circle, g_node& point) {
-    const std::vector<g_node*> rim =
-        well_defined_neighbours(circle, d_type::coincident, geometry_kind::point);
-    const std::vector<g_node*> lines =
-        well_defined_neighbours(point, d_type::coincident, geometry_kind::line);
+    const neighbour_list rim = well_defined_neighbours(circle, d_type::coincident, geometry_kind::point);
+    const neighbour_list lines = well_defined_neighbours(point, d_type::coincident, geometry_kind::line);
     if (rim.size() < 2 || lines.empty()) return false;
     const vec2 chord = rim[1]->geometry().point_point() - rim[0]->geometry().point_point();
     return length(chord) >= res_linear() &&

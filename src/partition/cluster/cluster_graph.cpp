@@ -196,7 +196,7 @@ void cluster_graph::renumber() {
     };
     int next_number = static_cast<int>(records.size());
     bool path_starts = true;
-    std::vector<visit> path{{&root()}};
+    small_vector<visit, 32> path{{&root()}}; // a shallow tree's stays on the stack
     while (!path.empty()) {
         visit& top = path.back();
         cluster_record& v = *top.record;

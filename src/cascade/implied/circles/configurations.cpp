@@ -6,11 +6,11 @@
 #include "cascade/implied/rules.h"
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/match.h"
+#include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 namespace rkn {
 namespace {
@@ -99,15 +99,17 @@ junction line_through_two_centres(g_node* a, g_node* b) {
 // prune.
 class circle_contacts {
 public:
-    explicit circle_contacts(std::size_t circles) : touches_circle_(circles, true) {}
+    explicit circle_contacts(std::size_t circles) : touches_circle_(static_cast<int>(circles), true) {}
 
-    void note(std::size_t place, bool touches_circle) { touches_circle_[place] = touches_circle; }
+    void note(std::size_t place, bool touches_circle) {
+        touches_circle_[static_cast<int>(place)] = touches_circle;
+    }
     void note_prune() { pruned_ = true; }
     // Whether the circle at `place` is known to touch no circle.
-    bool untouched(std::size_t place) const { return !pruned_ && !touches_circle_[place]; }
+    bool untouched(std::size_t place) const { return !pruned_ && !touches_circle_[static_cast<int>(place)]; }
 
 private:
-    std::vector<bool> touches_circle_;
+    small_vector<bool, 32> touches_circle_;
     bool pruned_ = false;
 };
 
@@ -175,7 +177,10 @@ void equal_circles_tangent_to_line(g_node& line) {
 
 using circle_rule = void (*)(g_node&);
 
-void run_on_circles(const std::vector<g_node*>& circles, std::initializer_list<circle_rule> rules) {
+// A partition's circles, which stay on the stack for a small one.
+using circle_list = small_vector<g_node*, 32>;
+
+void run_on_circles(const circle_list& circles, std::initializer_list<circle_rule> rules) {
     for (g_node* circle : circles)
         for (circle_rule rule : rules) rule(*circle);
 }
@@ -188,8 +193,9 @@ constexpr int circle_ring_places = 8;
 void circle_ellipse_configuration_pass(node_list& nodes) {
     const kind_counts& counts = current_counts();
     if (counts.circles == 0 && counts.ellipses == 0) return;
-    std::vector<g_node*> circles;
+    circle_list circles;
     for_each_bundle(nodes, kinds::circle, [&](g_node& circle) { circles.push_back(&circle); });
+    const auto circle_count = static_cast<std::size_t>(circles.size());
     std::reverse(circles.begin(), circles.end());
 
     rule_tangency_centres(nodes, nullptr);
@@ -200,15 +206,16 @@ void circle_ellipse_configuration_pass(node_list& nodes) {
         if (any_tangent) point_on_circle_and_line_rules(point, pruned);
         thales_right_angle(point);
     });
-    circle_contacts contacts(circles.size());
+    circle_contacts contacts(circle_count);
     if (any_tangent)
-        for (std::size_t place = 0; place < circles.size(); ++place) {
+        for (std::size_t place = 0; place < circle_count; ++place) {
             constraint_fetch::nodes_ahead_with_ring<circle_ring_places>(circles, place);
-            tangent_circles_perpendicular_centres(*circles[place], pruned, contacts, place);
+            tangent_circles_perpendicular_centres(*circles[static_cast<int>(place)], pruned, contacts, place);
         }
     if (counts.equal_radii > 0 && any_tangent) {
-        for (std::size_t place = 0; place < circles.size(); ++place)
-            if (!contacts.untouched(place)) equal_circles_tangent_locus(*circles[place], contacts);
+        for (std::size_t place = 0; place < circle_count; ++place)
+            if (!contacts.untouched(place))
+                equal_circles_tangent_locus(*circles[static_cast<int>(place)], contacts);
         for_each_bundle(nodes, kinds::line, equal_circles_tangent_to_line);
     }
 

@@ -5,6 +5,7 @@
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/image_pruning.h"
 #include "cascade/match/match.h"
+#include "foundation/short_stable_sort.h"
 #include "geometry/relations/distances.h"
 #include "host/context.h"
 
@@ -213,12 +214,12 @@ std::vector<bucket> starting_classes(const class_buckets& buckets) {
         if (buckets[id].size() >= 2 && is_a(buckets[id].front(), kinds::point | kinds::circle))
             classes.push_back({buckets[id], position_of(buckets[id].front())});
     }
-    std::stable_sort(classes.begin(), classes.end(), [](auto& a, auto& b) { return a.place.x < b.place.x; });
+    short_stable_sort(classes.begin(), classes.end(), [](auto& a, auto& b) { return a.place.x < b.place.x; });
     for (auto column = classes.begin(); column != classes.end();) {
         const double right = column->place.x + res_linear();
         const auto next =
             std::find_if(column + 1, classes.end(), [&](auto& other) { return other.place.x >= right; });
-        std::stable_sort(column, next, [](auto& a, auto& b) { return a.place.y < b.place.y; });
+        short_stable_sort(column, next, [](auto& a, auto& b) { return a.place.y < b.place.y; });
         column = next;
     }
     std::vector<bucket> ordered;

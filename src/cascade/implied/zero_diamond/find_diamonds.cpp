@@ -27,11 +27,14 @@ struct line_contact {
     std::size_t from = 0, to = 0;
 };
 
+// A small partition's contacts stay on the stack.
+using contact_list = small_vector<line_contact, 32>;
+
 // The contacts of lines, in the order of the lines and then of their rings: those by incidence, and those by
 // tangency where the diamonds of tangents are looked for. One walk of a line's ring finds both, each in the
 // order in which a walk for it alone would.
 struct line_contacts {
-    std::vector<line_contact> incident, tangent;
+    contact_list incident, tangent;
 
     void add(g_node& line, bool with_tangents) {
         const kinds wanted = kinds::point | kinds::circle;
@@ -45,10 +48,10 @@ struct line_contacts {
 
 // Whether the contacts may close a diamond at all. The two lines of a diamond, or the clusters that stand for
 // them, each meet two contacts; where fewer than two lines do, the graph below has no cycle of four.
-bool may_close_a_diamond(const std::vector<line_contact>& joins) {
+bool may_close_a_diamond(const contact_list& joins) {
     // The contacts of each line come together: two lines that meet two each answer at once.
     int lines_with_two_in_a_row = 0;
-    for (std::size_t i = 1; i < joins.size(); ++i)
+    for (int i = 1; i < joins.size(); ++i)
         if (joins[i].line == joins[i - 1].line && (i < 2 || joins[i - 2].line != joins[i].line) &&
             ++lines_with_two_in_a_row == 2)
             return true;
@@ -75,7 +78,7 @@ bool may_close_a_diamond(const std::vector<line_contact>& joins) {
 // linear however many points a line has or lines a point.
 class incidence_graph {
 public:
-    explicit incidence_graph(std::vector<line_contact> joins) {
+    explicit incidence_graph(contact_list joins) {
         // Where no diamond can close, the graph has no vertex, and nothing is built for it.
         if (!may_close_a_diamond(joins)) return;
         by_cluster_.assign(static_cast<std::size_t>(current_partition().identity_cluster_count) + 1,
@@ -86,7 +89,7 @@ public:
         for (const line_contact& join : joins) ++first_edge_[join.from + 1], ++first_edge_[join.to + 1];
         std::partial_sum(first_edge_.begin(), first_edge_.end(), first_edge_.begin());
         std::vector<std::size_t> next(first_edge_.begin(), first_edge_.end() - 1);
-        edges_.resize(2 * joins.size());
+        edges_.resize(2 * static_cast<std::size_t>(joins.size()));
         for (const line_contact& join : joins) {
             edges_[next[join.from]++] = {join.to, join.contact};
             edges_[next[join.to]++] = {join.from, join.contact};
