@@ -7,7 +7,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 import judge  # noqa: E402
-from geometry import Shape, distance, patterned, tangent  # noqa: E402
+from geometry import Shape, distance, normal, patterned, tangent  # noqa: E402
 from judge import Fault, Report  # noqa: E402
 from sketch import Sketch  # noqa: E402
 
@@ -468,6 +468,20 @@ class PatternStep(unittest.TestCase):
         ]:
             with self.subTest(solved=solved):
                 self.assertEqual(measured(GROUND + self.ROW, "q3", solved) < 1e-9, holds)
+
+
+class NormalCircles(unittest.TestCase):
+    def test_two_circles_are_normal_where_their_radii_cross_at_a_right_angle_and_a_point_circle_never_misses(self):
+        unit = Shape("circle", 0j, radius=3.0)
+        for other, holds in [
+            (Shape("circle", 5 + 0j, radius=4.0), True),  # 3, 4, 5
+            (Shape("circle", 6 + 0j, radius=4.0), False),
+            (Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
+            (Shape("circle", 40 + 0j, radius=1e-12), True),  # nor one within the resolution of its centre
+        ]:
+            with self.subTest(other=other):
+                self.assertEqual(max(map(abs, normal(unit, other))) < 1e-9, holds)
+                self.assertEqual(max(map(abs, normal(other, unit))) < 1e-9, holds)
 
 
 class Erasing(unittest.TestCase):
