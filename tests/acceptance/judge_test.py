@@ -470,18 +470,23 @@ class PatternStep(unittest.TestCase):
                 self.assertEqual(measured(GROUND + self.ROW, "q3", solved) < 1e-9, holds)
 
 
-class NormalCircles(unittest.TestCase):
-    def test_two_circles_are_normal_where_their_radii_cross_at_a_right_angle_and_a_point_circle_never_misses(self):
-        unit = Shape("circle", 0j, radius=3.0)
-        for other, holds in [
-            (Shape("circle", 5 + 0j, radius=4.0), True),  # 3, 4, 5
-            (Shape("circle", 6 + 0j, radius=4.0), False),
-            (Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
-            (Shape("circle", 40 + 0j, radius=1e-12), True),  # nor one within the resolution of its centre
+class Normals(unittest.TestCase):
+    def test_curves_are_normal_where_they_cross_at_a_right_angle_and_a_point_circle_never_misses(self):
+        circle = Shape("circle", 0j, radius=5.0)
+        # Its tip on the minor axis touches the circle at (0, -5), running upright there.
+        ellipse = Shape("ellipse", -4 - 5j, 1j, 10.0, 4.0)
+        for first, other, holds in [
+            (Shape("circle", 0j, radius=3.0), Shape("circle", 5 + 0j, radius=4.0), True),  # 3, 4, 5
+            (Shape("circle", 0j, radius=3.0), Shape("circle", 6 + 0j, radius=4.0), False),
+            (circle, ellipse, True),  # the circle of its major radius would miss by 0.84
+            (Shape("circle", 0j, radius=6.0), ellipse, False),
+            (Shape("circle", 40j, radius=1.0), ellipse, False),  # they never cross
+            (circle, Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
+            (circle, Shape("circle", 40 + 0j, radius=1e-12), True),  # nor one within the resolution of its centre
         ]:
-            with self.subTest(other=other):
-                self.assertEqual(max(map(abs, normal(unit, other))) < 1e-9, holds)
-                self.assertEqual(max(map(abs, normal(other, unit))) < 1e-9, holds)
+            with self.subTest(first=first, other=other):
+                self.assertEqual(max(map(abs, normal(first, other))) < 1e-9, holds)
+                self.assertEqual(max(map(abs, normal(other, first))) < 1e-9, holds)
 
 
 class Erasing(unittest.TestCase):
