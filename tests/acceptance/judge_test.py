@@ -7,7 +7,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 import judge  # noqa: E402
-from geometry import Shape, distance, normal, patterned, tangent  # noqa: E402
+from geometry import Shape, distance, normal, patterned, tangent, unit  # noqa: E402
 from judge import Fault, Report  # noqa: E402
 from sketch import Sketch  # noqa: E402
 
@@ -481,6 +481,9 @@ class Normals(unittest.TestCase):
             (circle, ellipse, True),  # the circle of its major radius would miss by 0.84
             (Shape("circle", 0j, radius=6.0), ellipse, False),
             (Shape("circle", 40j, radius=1.0), ellipse, False),  # they never cross
+            (Shape("line", -5j, 1 + 0j), ellipse, True),  # its minor axis
+            (Shape("line", complex(-4 - 2 * 2**0.5, -5 + 5 * 2**0.5), unit(complex(-5, 2))), ellipse, True),  # off it
+            (Shape("line", -4j, 1 + 0j), ellipse, False),
             (circle, Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
             (circle, Shape("circle", 40 + 0j, radius=1e-12), True),  # nor one within the resolution of its centre
         ]:
