@@ -4,8 +4,10 @@
 #include "automation/dimensioning/dimension_masks.h"
 #include "foundation/heap_sort.h"
 #include "foundation/scoped_value.h"
+#include "geometry/position_mode.h"
 #include "graph/constraints/d_node.h"
 #include "graph/constraints/d_status.h"
+#include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
 #include "partition/evaluate.h"
@@ -167,6 +169,20 @@ RKN_autodim_status autodimension_partition(partition& p) {
     }
     p.kind = evaluation_kind::full;
     return RKN_AUTODIM_COMPLETED;
+}
+
+void statuses_before_autodimension::note(partition& p) {
+    for (d_node& constraint : p.constraint_list) kept_.emplace_back(&constraint, constraint.public_status);
+    for (r_node& radius : p.radius_list) kept_.emplace_back(&radius, radius.public_status);
+    for (e_node& equation : p.equation_list) kept_.emplace_back(&equation, equation.public_status);
+}
+
+void statuses_before_autodimension::put_back_where_unheld() const {
+    const position_mode_scope as_the_host_has_it(position_mode::original);
+    for (const auto& [constraint, before] : kept_) {
+        if (constraint->public_status != d_status::solved || before == d_status::solved) continue;
+        if (!constraint->check_satisfied()) constraint->public_status = before;
+    }
 }
 
 } // namespace rkn
