@@ -484,6 +484,10 @@ class Normals(unittest.TestCase):
             (Shape("line", -5j, 1 + 0j), ellipse, True),  # its minor axis
             (Shape("line", complex(-4 - 2 * 2**0.5, -5 + 5 * 2**0.5), unit(complex(-5, 2))), ellipse, True),  # off it
             (Shape("line", -4j, 1 + 0j), ellipse, False),
+            (Shape("line", 0j, 1 + 0j), Shape("ellipse", 1j, 1j, 15.0, 1e-9), True),  # across a flat one
+            (Shape("line", 0j, 1 + 0j), Shape("ellipse", 20j, 1j, 15.0, 1e-9), False),  # that it misses
+            (circle, Shape("ellipse", 5 + 0j, 1 + 0j, 5.0, 1e-9), True),  # a flat one along a radius
+            (circle, Shape("ellipse", 5j, 1 + 0j, 5.0, 1e-9), False),  # or along a tangent
             (circle, Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
             (circle, Shape("circle", 40 + 0j, radius=1e-12), True),  # nor one within the resolution of its centre
         ]:
