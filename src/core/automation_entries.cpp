@@ -42,7 +42,7 @@ RKN_autodim_status autodimension(engine_core& core) {
             part.kind = evaluation_kind::full;
         }
         const RKN_autodim_status status = autodimension_partition(part);
-        if (status == RKN_AUTODIM_COMPLETED) before.put_back_where_unheld();
+        if (status == RKN_AUTODIM_COMPLETED) before.put_back_where_unheld(part);
         return status;
     });
 }

@@ -11,6 +11,7 @@
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
 #include "partition/evaluate.h"
+#include "partition/node_passes.h"
 #include "partition/partition.h"
 
 #include <vector>
@@ -172,17 +173,21 @@ RKN_autodim_status autodimension_partition(partition& p) {
 }
 
 void statuses_before_autodimension::note(partition& p) {
-    for (d_node& constraint : p.constraint_list) kept_.emplace_back(&constraint, constraint.public_status);
-    for (r_node& radius : p.radius_list) kept_.emplace_back(&radius, radius.public_status);
-    for (e_node& equation : p.equation_list) kept_.emplace_back(&equation, equation.public_status);
+    for_each_in([&](d_node_base& constraint) { kept_.emplace(&constraint, constraint.public_status); },
+                p.constraint_list, p.radius_list, p.equation_list);
 }
 
-void statuses_before_autodimension::put_back_where_unheld() const {
+void statuses_before_autodimension::put_back_where_unheld(partition& p) const {
     const position_mode_scope as_the_host_has_it(position_mode::original);
-    for (const auto& [constraint, before] : kept_) {
-        if (constraint->public_status != d_status::solved || before == d_status::solved) continue;
-        if (!constraint->check_satisfied()) constraint->public_status = before;
-    }
+    // Walked in the lists, not in the record, as the host may have erased some from its callback.
+    for_each_in(
+        [&](d_node_base& constraint) {
+            const auto before = kept_.find(&constraint);
+            if (before == kept_.end() || before->second == d_status::solved) return;
+            if (constraint.public_status == d_status::solved && !constraint.check_satisfied())
+                constraint.public_status = before->second;
+        },
+        p.constraint_list, p.radius_list, p.equation_list);
 }
 
 } // namespace rkn

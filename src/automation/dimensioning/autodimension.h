@@ -6,8 +6,7 @@
 #include <rkn/enums.h>
 
 #include <cstdint>
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 namespace rkn {
 
@@ -36,10 +35,10 @@ public:
     void note(partition& p);
     // Within the run's partition, once it has completed: what the host's geometry does not satisfy where the
     // host has it, and was not solved before, gets back what the host was told then.
-    void put_back_where_unheld() const;
+    void put_back_where_unheld(partition& p) const;
 
 private:
-    std::vector<std::pair<d_node_base*, d_status>> kept_;
+    std::unordered_map<const d_node_base*, d_status> kept_;
 };
 
 // How many solves the last run made, its trials among them.
