@@ -90,6 +90,13 @@ bool holds_as_a_new_dimension(const d_node_base& trial) {
     return trial.is(node_status::resolved) || trial.is(node_status::well_defined);
 }
 
+// The solves start afresh, and may place geometry that the evaluation before could not where the host never
+// sees it: a dimension measured there would not hold in the host's drawing.
+bool holds_where_the_host_has_it(d_node_base& trial) {
+    const position_mode_scope as_the_host_has_it(position_mode::original);
+    return trial.check_satisfied();
+}
+
 void destroy_automatic_constraints(partition& p) {
     while (d_node* constraint = p.autodim_constraint_list.first()) constraint->unlink();
     while (r_node* radius = p.autodim_radius_list.first()) radius->unlink();
@@ -109,7 +116,9 @@ bool select(partition& p, std::vector<autodim_candidate>& candidates, int& solve
         if (!solve()) return !abort_requested();
         solved_as_it_stands = false;
         proposed.constraint().merge_status(public_d_status(proposed.constraint().status()));
-        if (!holds_as_a_new_dimension(proposed.constraint()) || !proposed.offer(candidate)) continue;
+        if (!holds_as_a_new_dimension(proposed.constraint()) ||
+            !holds_where_the_host_has_it(proposed.constraint()) || !proposed.offer(candidate))
+            continue;
         solved_as_it_stands = true;
         proposed.constraint().notify_status(false);
         if (autodim_is_complete(p)) break;
