@@ -486,6 +486,7 @@ class Normals(unittest.TestCase):
             (Shape("line", -4j, 1 + 0j), ellipse, False),
             (Shape("line", 0j, 1 + 0j), Shape("ellipse", 1j, 1j, 15.0, 1e-9), True),  # across a flat one
             (Shape("line", 0j, 1 + 0j), Shape("ellipse", 20j, 1j, 15.0, 1e-9), False),  # that it misses
+            (Shape("line", 0j, 1j), Shape("ellipse", -10 + 5j, 1j, 1e-9, 499.0), True),  # flat across its major axis
             (circle, Shape("ellipse", 5 + 0j, 1 + 0j, 5.0, 1e-9), True),  # a flat one along a radius
             (circle, Shape("ellipse", 5j, 1 + 0j, 5.0, 1e-9), False),  # or along a tangent
             (circle, Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
