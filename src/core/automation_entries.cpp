@@ -31,6 +31,8 @@ RKN_autodim_status autodimension(engine_core& core) {
     if (!begin_automatic_operation(core)) return RKN_AUTODIM_ABORTED;
     const bool all_ready =
         std::all_of(core.partition_ring.begin(), core.partition_ring.end(), autodimension_ready);
+    statuses_before_autodimension before;
+    for (partition& part : core.partition_ring) before.note(part);
     const merged_partition whole = merge_all_partitions(core);
     if (&whole.target != core.first_partition)
         whole.target.autodim_masks = std::move(core.first_partition->autodim_masks);
@@ -39,7 +41,9 @@ RKN_autodim_status autodimension(engine_core& core) {
             for (g_node& node : part.resolved_list.deep()) node.notify_status_change(false);
             part.kind = evaluation_kind::full;
         }
-        return autodimension_partition(part);
+        const RKN_autodim_status status = autodimension_partition(part);
+        if (status == RKN_AUTODIM_COMPLETED) before.put_back_where_unheld(part);
+        return status;
     });
 }
 

@@ -7,7 +7,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 import judge  # noqa: E402
-from geometry import Shape, distance, patterned, tangent  # noqa: E402
+from geometry import Shape, distance, normal, patterned, tangent, unit  # noqa: E402
 from judge import Fault, Report  # noqa: E402
 from sketch import Sketch  # noqa: E402
 
@@ -478,6 +478,33 @@ class PatternStep(unittest.TestCase):
         ]:
             with self.subTest(solved=solved):
                 self.assertEqual(measured(GROUND + self.ROW, "q3", solved) < 1e-9, holds)
+
+
+class Normals(unittest.TestCase):
+    def test_curves_are_normal_where_they_cross_at_a_right_angle_and_a_point_circle_never_misses(self):
+        circle = Shape("circle", 0j, radius=5.0)
+        # Its tip on the minor axis touches the circle at (0, -5), running upright there.
+        ellipse = Shape("ellipse", -4 - 5j, 1j, 10.0, 4.0)
+        for first, other, holds in [
+            (Shape("circle", 0j, radius=3.0), Shape("circle", 5 + 0j, radius=4.0), True),  # 3, 4, 5
+            (Shape("circle", 0j, radius=3.0), Shape("circle", 6 + 0j, radius=4.0), False),
+            (circle, ellipse, True),  # the circle of its major radius would miss by 0.84
+            (Shape("circle", 0j, radius=6.0), ellipse, False),
+            (Shape("circle", 40j, radius=1.0), ellipse, False),  # they never cross
+            (Shape("line", -5j, 1 + 0j), ellipse, True),  # its minor axis
+            (Shape("line", complex(-4 - 2 * 2**0.5, -5 + 5 * 2**0.5), unit(complex(-5, 2))), ellipse, True),  # off it
+            (Shape("line", -4j, 1 + 0j), ellipse, False),
+            (Shape("line", 0j, 1 + 0j), Shape("ellipse", 1j, 1j, 15.0, 1e-9), True),  # across a flat one
+            (Shape("line", 0j, 1 + 0j), Shape("ellipse", 20j, 1j, 15.0, 1e-9), False),  # that it misses
+            (Shape("line", 0j, 1j), Shape("ellipse", -10 + 5j, 1j, 1e-9, 499.0), True),  # flat across its major axis
+            (circle, Shape("ellipse", 5 + 0j, 1 + 0j, 5.0, 1e-9), True),  # a flat one along a radius
+            (circle, Shape("ellipse", 5j, 1 + 0j, 5.0, 1e-9), False),  # or along a tangent
+            (circle, Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
+            (circle, Shape("circle", 40 + 0j, radius=1e-12), True),  # nor one within the resolution of its centre
+        ]:
+            with self.subTest(first=first, other=other):
+                self.assertEqual(max(map(abs, normal(first, other))) < 1e-9, holds)
+                self.assertEqual(max(map(abs, normal(other, first))) < 1e-9, holds)
 
 
 class Erasing(unittest.TestCase):

@@ -4,11 +4,14 @@
 #include "automation/dimensioning/dimension_masks.h"
 #include "foundation/heap_sort.h"
 #include "foundation/scoped_value.h"
+#include "geometry/position_mode.h"
 #include "graph/constraints/d_node.h"
 #include "graph/constraints/d_status.h"
+#include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
 #include "partition/evaluate.h"
+#include "partition/node_passes.h"
 #include "partition/partition.h"
 
 #include <vector>
@@ -87,6 +90,13 @@ bool holds_as_a_new_dimension(const d_node_base& trial) {
     return trial.is(node_status::resolved) || trial.is(node_status::well_defined);
 }
 
+// The solves start afresh, and may place geometry that the evaluation before could not where the host never
+// sees it: a dimension measured there would not hold in the host's drawing.
+bool holds_where_the_host_has_it(d_node_base& trial) {
+    const position_mode_scope as_the_host_has_it(position_mode::original);
+    return trial.check_satisfied();
+}
+
 void destroy_automatic_constraints(partition& p) {
     while (d_node* constraint = p.autodim_constraint_list.first()) constraint->unlink();
     while (r_node* radius = p.autodim_radius_list.first()) radius->unlink();
@@ -106,7 +116,9 @@ bool select(partition& p, std::vector<autodim_candidate>& candidates, int& solve
         if (!solve()) return !abort_requested();
         solved_as_it_stands = false;
         proposed.constraint().merge_status(public_d_status(proposed.constraint().status()));
-        if (!holds_as_a_new_dimension(proposed.constraint()) || !proposed.offer(candidate)) continue;
+        if (!holds_as_a_new_dimension(proposed.constraint()) ||
+            !holds_where_the_host_has_it(proposed.constraint()) || !proposed.offer(candidate))
+            continue;
         solved_as_it_stands = true;
         proposed.constraint().notify_status(false);
         if (autodim_is_complete(p)) break;
@@ -169,6 +181,24 @@ RKN_autodim_status autodimension_partition(partition& p) {
     }
     p.kind = evaluation_kind::full;
     return RKN_AUTODIM_COMPLETED;
+}
+
+void statuses_before_autodimension::note(partition& p) {
+    for_each_in([&](d_node_base& constraint) { kept_.emplace(&constraint, constraint.public_status); },
+                p.constraint_list, p.radius_list, p.equation_list);
+}
+
+void statuses_before_autodimension::put_back_where_unheld(partition& p) const {
+    const position_mode_scope as_the_host_has_it(position_mode::original);
+    // Walked in the lists, not in the record, as the host may have erased some from its callback.
+    for_each_in(
+        [&](d_node_base& constraint) {
+            const auto before = kept_.find(&constraint);
+            if (before == kept_.end() || before->second == d_status::solved) return;
+            if (constraint.public_status == d_status::solved && !constraint.check_satisfied())
+                constraint.public_status = before->second;
+        },
+        p.constraint_list, p.radius_list, p.equation_list);
 }
 
 } // namespace rkn

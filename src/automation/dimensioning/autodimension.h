@@ -5,9 +5,14 @@
 
 #include <rkn/enums.h>
 
+#include <cstdint>
+#include <unordered_map>
+
 namespace rkn {
 
+class d_node_base;
 class partition;
+enum class d_status : std::uint32_t;
 
 // Statuses computed by an evaluation that automatic dimensioning can start from.
 bool autodimension_ready(const partition& p);
@@ -21,6 +26,20 @@ bool autodim_solve(partition& p);
 bool autodim_is_complete(const partition& p);
 
 RKN_autodim_status autodimension_partition(partition& p);
+
+// What the host was told of its constraints, radii and equations before automatic dimensioning. The run
+// moves nothing, but its solves start afresh and may place geometry where the evaluation before could not:
+// the statuses that they publish are then of geometry the host never sees.
+class statuses_before_autodimension {
+public:
+    void note(partition& p);
+    // Within the run's partition, once it has completed: what the host's geometry does not satisfy where the
+    // host has it, and was not solved before, gets back what the host was told then.
+    void put_back_where_unheld(partition& p) const;
+
+private:
+    std::unordered_map<const d_node_base*, d_status> kept_;
+};
 
 // How many solves the last run made, its trials among them.
 inline int last_autodimension_solves = 0;
