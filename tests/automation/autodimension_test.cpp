@@ -123,7 +123,7 @@ evaluate
     ASSERT_DOUBLE_EQ(h.value("v"), 499);
     h.run("autodimension");
     EXPECT_DOUBLE_EQ(h.value("v"), 499);
-    EXPECT_EQ(h.at("p"), vec2(499, 0));
+    EXPECT_EQ(h.at("p"), (vec2{499, 0}));
 }
 
 // A candidate is kept for a trial unless the trial check finds its value fixed already, or, for a radius, the
