@@ -267,10 +267,10 @@ bool left_unplaced(const g_node& node) {
 namespace {
 
 // A point, or a circle's centre, that sits at the very place of the fixed member it is tied to: a point, or a
-// centre.
+// centre. A circle coincident with a point runs through it, and is tied by its rim, not its centre.
 bool at_fixed_place(const g_node& node, const d_node& tie, const g_node& twin) {
-    return (tie.is(d_type::concentric) || (tie.is(d_type::coincident) && twin.is_point())) &&
-           same_location_id(node, twin);
+    const bool coincide = tie.is(d_type::coincident) && node.is_point() && twin.is_point();
+    return (tie.is(d_type::concentric) || coincide) && same_location_id(node, twin);
 }
 
 // Whether the motion takes a line off the fixed line it lies on, by the resolution: turns it, or moves it
