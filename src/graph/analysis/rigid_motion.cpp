@@ -266,10 +266,11 @@ bool left_unplaced(const g_node& node) {
 
 namespace {
 
-// A point that sits at the very place of the fixed member it is tied to: a point, or a centre.
-bool at_fixed_place(const g_node& point, const d_node& tie, const g_node& twin) {
-    return (tie.is(d_type::concentric) || (tie.is(d_type::coincident) && twin.is_point())) &&
-           same_location_id(point, twin);
+// A point, or a circle's centre, that sits at the very place of the fixed member it is tied to: a point, or a
+// centre. A circle coincident with a point runs through it, and is tied by its rim, not its centre.
+bool at_fixed_place(const g_node& node, const d_node& tie, const g_node& twin) {
+    const bool coincide = tie.is(d_type::coincident) && node.is_point() && twin.is_point();
+    return (tie.is(d_type::concentric) || coincide) && same_location_id(node, twin);
 }
 
 // Whether the motion takes a line off the fixed line it lies on, by the resolution: turns it, or moves it
@@ -297,12 +298,12 @@ bool on_fixed_line(const g_node& line, const d_node& tie, const g_node& twin, co
 } // namespace
 
 bool tied_to_fixed_twin(const g_node& node, const transform* motion) {
-    if (!node.is_point() && !node.is_line()) return false;
+    if (!node.is_point() && !node.is_circle() && !node.is_line()) return false;
     for (const half_edge& edge : node.attached_edges()) {
         const d_node& tie = edge.constraint();
         const g_node& twin = edge.far_node();
         if (tie.retired || !is_internal_constraint(tie) || !twin.is_fixed_geometry()) continue;
-        if (node.is_point() ? at_fixed_place(node, tie, twin) : on_fixed_line(node, tie, twin, motion))
+        if (node.is_line() ? on_fixed_line(node, tie, twin, motion) : at_fixed_place(node, tie, twin))
             return true;
     }
     return false;

@@ -22,9 +22,9 @@ bool left_where_a_failure_put_it(const g_node& node);
 // The same for a node that the pass has not placed and will not, whether a failure put it back or no plan
 // reached it: it stays where it is while the pass places what it has solved.
 bool left_unplaced(const g_node& node);
-// A point that left its set at the place of a fixed member, or a line that left it along a fixed line, is
-// tied there, and is held as that member is; so is a line that lies on a fixed line by the resolution alone,
-// where the motion would take it off that line.
+// A point that left its set at the place of a fixed member, a circle that left it with its centre there, or a
+// line that left it along a fixed line, is tied there, and is held as that member is; so is a line that lies
+// on a fixed line by the resolution alone, where the motion would take it off that line.
 bool tied_to_fixed_twin(const g_node& node, const transform* motion = nullptr);
 
 } // namespace rkn

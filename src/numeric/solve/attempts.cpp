@@ -173,6 +173,18 @@ bool holds_a_set_in_shape(const d_node& constraint) {
     return set && set == constraint.second().home_set() && is_internal_constraint(constraint);
 }
 
+// A copy that stands in a set for geometry that another set holds, as a control point of the set's spline, is
+// tied to that geometry by an identity the analysis made: the set's spline lies where its copies are, so the
+// identity is as much a piece of the set's shape.
+bool ties_a_copy_in_a_set_to_its_geometry(const d_node& constraint) {
+    const auto stands_for = [](const g_node& copy, const g_node& source) {
+        return copy.parent_set() && copy.proxied_node() == &source && source.home_set() &&
+               source.home_set() != copy.parent_set();
+    };
+    return is_internal_constraint(constraint) && (stands_for(constraint.first(), constraint.second()) ||
+                                                  stands_for(constraint.second(), constraint.first()));
+}
+
 // Both ends have left their set: nothing that carries the set later brings them back together.
 bool ties_members_out(const d_node& constraint) {
     return !constraint.first().parent_set() && !constraint.second().parent_set();
@@ -188,7 +200,8 @@ bool split_piece_lost_its_shape(const subproblem& sub) {
         d_node* constraint = entry.node->as_d_node();
         if (!constraint) return false;
         const bool dependent = entry.state == entry_state::value_bound;
-        const bool shape = holds_a_set_in_shape(*constraint);
+        const bool shape =
+            holds_a_set_in_shape(*constraint) || ties_a_copy_in_a_set_to_its_geometry(*constraint);
         return ((dependent && (constraint->relation() || shape)) ||
                 (shape && ties_members_out(*constraint))) &&
                !constraint->check_satisfied({.pass = check_pass::shared_value_only});
