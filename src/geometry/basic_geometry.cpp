@@ -19,10 +19,6 @@ bool asking_host(const internal_geometry& g) { return current_context->ask_host_
 
 bool has_owner(const internal_geometry& g) { return g.is_application_item() || g.is_extension_item(); }
 
-// A step back by a translation from more than this many times as far as the start can lose the start's
-// digits.
-constexpr double far_scale = 4;
-
 // A unit in the last place of a number, to within a factor of two, for each unit of its size: the spacing of
 // doubles at 1. The engine's relative zero is ten of these, far more than a step back may lose where the next
 // pass scales a millionfold from where it lands.

@@ -40,6 +40,9 @@ constexpr double lost_start_factor = 0x1p20;
 // The next re-evaluation, which may scale back from the start as far as the step back went, brings any loss
 // of more than this many units of the start's last place out at the far place.
 constexpr double start_rounding = 4;
+// A step back by a translation from more than this many times as far as the start can lose the start's
+// digits.
+constexpr double far_scale = 4;
 
 // What a geometry leaves unchanged: decides how two placements of it are compared.
 enum class pose_form { general = 0, line_like = 1, point_like = 2 };

@@ -366,6 +366,14 @@ void internal_geometry::compose_mode_transform_absorbing(transform t, bool track
     const bool tracks_motion = tracking(track) && !t.scale_is_one();
     if (tracks_motion) compose_into_side_buffer(t);
     const std::optional<vec2> translation = absorbed_translation_after(*this, t);
+    // A record that keeps a scale of its own, as one that steps a far grown set back, holds a translation as
+    // long as that scale makes the place under it: a motion that scales it back toward its start, taken into
+    // that translation, leaves it as long and the sum keeps only its rounding, which the pass that goes on
+    // from the record reads at the place now. The motion's scale composed into the record shortens the
+    // translation with it.
+    if (translation && !mode_record().scale_is_one() &&
+        far_scale * extent_of(t.apply_point(mode_record().translation())) < extent_of(*translation))
+        return compose_mode_transform(t, track && !tracks_motion);
     absorb_scale(t, coords::current);
     compose_mode_transform(t, track && !tracks_motion);
     // Only where the scale went into the translation: a record that keeps it composes it as it is.
