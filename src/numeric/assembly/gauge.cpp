@@ -191,13 +191,6 @@ struct curve_demands {
     node_set dimensioned_offsets;
 };
 
-// A scalable set that its stand-ins hold in every step, though its unknowns say less: the sub-problem is
-// pinned there, where the steps stay put already, and not at a member that its rows must then move to.
-bool held_in_the_steps(const g_node& node) {
-    const auto* set = node_cast<scalable_set_g_node>(node);
-    return set && set->held_in_the_steps();
-}
-
 } // namespace
 
 void pin_translation(subproblem& sub) {
@@ -206,7 +199,6 @@ void pin_translation(subproblem& sub) {
     member_record* member = nullptr;
     if (any_of(sub.entries, is_inequality_entry))
         member = first_member(sub, [&](const g_node& node) { return node.is_moved() && placed(node); });
-    if (!member) member = first_member(sub, held_in_the_steps);
     if (!member) member = first_member(sub, placed);
     if (!member) return;
     hold(*member, 0);
