@@ -104,26 +104,25 @@ TEST(Autodimension, AnAbortBetweenCandidatesLeavesTheModelAsItWas) {
     EXPECT_TRUE(h.unsolved().empty());
 }
 
-// The scalable set's scale is free, but the evaluation finds the equation over-defined; with the distance
-// from O to r on trial, the solve scales the set to make v 6. The host is told of none of it: v reads 499 as
+// The weighted re-evaluation, with no evaluation before it, leaves q not consistent; the solves of the
+// automatic dimensioning meet it with v at 5 and c moved. The host is told of none of it: v reads 1 as
 // before.
 TEST(Autodimension, LeavesEveryVariableAtTheHostsValue) {
     host h(R"(
 point O 0 0
-line Y 0 0 0 1
-fix O Y
-point p 499 0
-point r 5 5
-scalable_set g r Y p
-distance q Y p 3
+line X 0 0 1 0
+fix O X
+point p 0 5
+circle c 5 0 1
+distance q c X 5
 variable v of q
-equation x -6 1 v
-evaluate
+equation x -5 1 v
+re_evaluate weighted
 )");
-    ASSERT_DOUBLE_EQ(h.value("v"), 499);
+    ASSERT_DOUBLE_EQ(h.value("v"), 1);
     h.run("autodimension");
-    EXPECT_DOUBLE_EQ(h.value("v"), 499);
-    EXPECT_EQ(h.at("p"), (vec2{499, 0}));
+    EXPECT_DOUBLE_EQ(h.value("v"), 1);
+    EXPECT_EQ(h.at("c"), (vec2{5, 0}));
 }
 
 // A candidate is kept for a trial unless the trial check finds its value fixed already, or, for a radius, the

@@ -6,6 +6,7 @@
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/constraints/parameters/p_node.h"
+#include "graph/unknowns/v_node.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_ties.h"
@@ -365,6 +366,9 @@ private:
         } else if (!constraint.is(d_type::distance) && !constraint.is(d_type::relative_position)) {
             return false;
         }
+        // A length whose variable is still unknown has no size to give yet.
+        if (const v_node* variable = constraint.variable(); variable && !variable->is_resolved())
+            return false;
         scale_member_ = &edge.node();
         ++scales_;
         return true;
