@@ -186,12 +186,12 @@ line_from_points_at(const pair_problem& a, const pair_problem& b, References ref
     const double sine = cross(u, direction);
     turn_onto(u, direction, q, motion);
     motion.translate(shortfall * perp(direction));
-    // This slide makes the whole a turn about the point where the old line and the new one cross.
-    if (std::abs(sine) > res_angular()) {
-        const double cosine = dot(u, direction);
-        const double half_tangent = cosine > 0 ? sine / (1 + cosine) : (1 - cosine) / sine;
-        motion.translate(-shortfall * half_tangent * direction);
-    }
+    // This slide makes the whole a turn about the point where the old line and the new one cross. Past a
+    // quarter turn that turn carries the line's point on beyond the crossing, as far as the lines are near
+    // to parallel, where a line nearly reversed would be left with numbers too large to place it within the
+    // tolerance: such a line turns about its own point instead.
+    if (const double cosine = dot(u, direction); std::abs(sine) > res_angular() && cosine > 0)
+        motion.translate(-shortfall * sine / (1 + cosine) * direction);
 
     const bool too_short = 1000 * gap < length_tolerance() / res_epsilon;
     return two_solutions && !too_short ? readiness::placed : readiness::degenerate;

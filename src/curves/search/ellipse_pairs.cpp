@@ -103,7 +103,14 @@ solve_result_2d normal_of_second(const internal_geometry& first, const internal_
 
 bool distance_to_circle(search_end ellipse, search_end circle) {
     const vec2 centre = circle.geometry.circle_center(), towards_start = unit(circle.start.point() - centre);
-    const double t = ellipse_foot_from_start(centre, ellipse.start.parameter(), ellipse.geometry).t;
+    // Where no foot is found from the start, the start is no foot either: the distance is measured at the
+    // nearest foot, through which the normal from the centre passes, rather than at the start.
+    ellipse_foot foot = ellipse_foot_from_start(centre, ellipse.start.parameter(), ellipse.geometry);
+    if (!foot.found) {
+        const ellipse_foot nearest = ellipse_foot_search(centre, ellipse.geometry);
+        if (nearest.found) foot = nearest;
+    }
+    const double t = foot.t;
     ellipse.result.set_parameter(t);
     vec2 away = centre - ellipse.result.point();
     if (length(away) < res_linear()) away = perp(ellipse_tangent_at_parameter(ellipse.geometry, t));
