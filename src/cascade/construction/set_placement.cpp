@@ -262,7 +262,7 @@ void set_construction::place_scalable_set() {
     order_by_freedoms();
     jig_amounts jig = make_jig_transform({}, 0.5, 1.0, !directed, true);
     jig.motion.scale_about({}, 1 + jig.size);
-    move(jig.motion);
+    node_cast<scalable_set_g_node>(set_)->shake(jig.motion);
 
     node_set settled;
     std::vector<link> placing;

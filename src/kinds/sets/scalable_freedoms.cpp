@@ -205,6 +205,7 @@ bool holds_its_set(const g_node& member, stand_ins whose, const carry_walk* carr
         return not_taken_by_free_copies(member, carry);
     case stand_ins::not_held_by_the_solve: return !held_by_the_solve(member);
     case stand_ins::untied_in_the_solve: return !tied_in_the_solve(member);
+    case stand_ins::none: return false;
     }
     return true;
 }

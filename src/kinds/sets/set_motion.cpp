@@ -345,6 +345,10 @@ void scalable_set_g_node::carry(const transform& asked, const pointer_set<g_node
     move_members(carried_motion(asked, &moved_already), true);
 }
 
+void scalable_set_g_node::shake(const transform& t) {
+    move_members(motion_held_by(t, stand_ins::none), false);
+}
+
 void scalable_set_g_node::move_members(const transform& t, bool account) {
     for (g_node& node : members) {
         if (!follows_scaling(node)) continue;

@@ -13,8 +13,9 @@ namespace rkn {
 // reach it, not those tied to a free copy of it; in the steps of a numeric solve, only those that the
 // solve does not hold there itself, through a tie to that geometry that it counts among its constraints and
 // does not bind to the value that the others give it; and in the unknowns that the solve gives the set, those
-// of which it counts no tie at all, so that nothing in it but the stand-in says where the set stands.
-enum class stand_ins { all, tied_to_fixed_geometry, not_held_by_the_solve, untied_in_the_solve };
+// of which it counts no tie at all, so that nothing in it but the stand-in says where the set stands; or
+// none of them, where the ties of the stand-ins are what a motion of the set is to test.
+enum class stand_ins { all, tied_to_fixed_geometry, not_held_by_the_solve, untied_in_the_solve, none };
 
 // A carry of a set: its motion, and the copies outside the set that it has moved already.
 struct carry_walk {
@@ -182,6 +183,9 @@ public:
     void compose_transform(const transform& t, bool account) override;
     void carry(const transform& t, const pointer_set<g_node>& moved_already) override;
     bool jig(iteration_limit& counter, double size) override;
+    // Moves the set by a shake that its fixed members alone hold back: the stand-ins of fixed geometry go
+    // along, for their ties are among what the shake is to test.
+    void shake(const transform& t);
     void add_step(std::span<const double> increments) override;
 
 private:
