@@ -1,10 +1,12 @@
-// Whether a distance holds where its ends lie now: between two points, or a point and a line, it is judged
-// by how far apart they lie, on whichever side, and a distance along a direction by the gap along it alone.
+// Whether a constraint holds where its ends lie now. A distance between two points, or a point and a line, is
+// judged by how far apart they lie, on whichever side, and a distance along a direction by the gap along it
+// alone; a normal by whether its curves cross at a right angle.
 
 #include "core/engine_core.h"
 #include "foundation/resolutions.h"
 #include "geometry/internal_geometry.h"
 #include "graph/constraints/d_node.h"
+#include "graph/constraints/normal/normal.h"
 #include "graph/dimensions/dimension_data.h"
 #include "host/context.h"
 #include "partition/partition.h"
@@ -12,6 +14,9 @@
 #include "support/host.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace rkn::test {
 namespace {
@@ -58,6 +63,36 @@ TEST(Satisfaction, ADistanceAlongADirectionIsNotJudgedByTheGapBetweenItsPoints) 
     EXPECT_TRUE(d.check_satisfied());
     h.g("b")->geometry().set_point(h.g("b")->geometry().point_point() + vec2{2 * res_linear(), 0});
     EXPECT_FALSE(d.check_satisfied());
+}
+
+// A normal between a line and a circle holds where the line runs through the centre, and one between two
+// circles where they cross at a right angle: within the linear resolution of that and no further.
+TEST(Satisfaction, ANormalHoldsOnlyWhereItsCurvesCrossAtARightAngle) {
+    const auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return std::string(text);
+    };
+    for (const auto& [resolutions, holds] :
+         {std::pair{0.0, true}, std::pair{0.5, true}, std::pair{-0.5, true}, std::pair{2.0, false},
+          std::pair{-2.0, false}}) {
+        const double off = resolutions * res_linear();
+        for (const std::string& script : {"line a 0 -5 0 1 \n circle c " + number(off) + " 3 2",
+                                          "circle a 0 0 3 \n circle c 5 0 " + number(4 + off / 0.8)}) {
+            host h(script);
+            partition& part = *h.g("c")->owner_partition();
+            const context_scope in_context(core_of(part).context);
+            const partition_scope in_partition(part);
+            value_source source{.holder = std::make_unique<value_holder>(d_type::coincident)};
+            auto* normal =
+                new normal_d_node(*h.g("a"), *h.g("c"), part.autodim_constraint_list, std::move(source));
+            normal->reset();
+            normal->refresh();
+            const position_mode_scope as_placed{position_mode::original};
+            EXPECT_EQ(normal->check_satisfied(), holds) << script;
+            normal->unlink();
+        }
+    }
 }
 
 } // namespace

@@ -72,6 +72,7 @@ private:
     bool pattern_edge_holds() const;
     bool parameters_equal() const;
     bool normal_stays_at_fixed_parameters() const;
+    bool crosses_at_a_right_angle() const;
     bool derivatives_equal() const;
     bool parameter_edge_holds() const;
     bool curve_length_holds() const;
@@ -109,7 +110,7 @@ bool satisfaction::holds() const {
         return within_linear(
             static_cast<equal_distance_d_node&>(edge_).distance_difference(how_.use_recorded_ends));
     case d_type::equal_parameter: return parameters_equal();
-    case d_type::normal: return normal_stays_at_fixed_parameters();
+    case d_type::normal: return normal_stays_at_fixed_parameters() && crosses_at_a_right_angle();
     case d_type::curve_parameter: return parameter_edge_holds();
     case d_type::curve_length: return curve_length_holds();
     default: break;
@@ -205,6 +206,23 @@ bool satisfaction::normal_stays_at_fixed_parameters() const {
             return false;
     }
     return true;
+}
+
+// A line runs through a circle's centre, and two circles meet with their radii at a right angle. A circle
+// within the resolution of its centre has no radius to cross, so nothing misses a normal to it. Where
+// ellipses and curves cross, the places kept on them say where.
+bool satisfaction::crosses_at_a_right_angle() const {
+    const auto round = [](const internal_geometry& g) { return g.is(geometry_kind::circle); };
+    const auto too_small = [](const internal_geometry& circle) {
+        return std::abs(circle.circle_radius()) < res_linear();
+    };
+    if (a_.is_line() && round(b_))
+        return too_small(b_) || within_linear(point_distance_to_g(b_.generic_point(), a_));
+    if (round(a_) && b_.is_line())
+        return too_small(a_) || within_linear(point_distance_to_g(a_.generic_point(), b_));
+    if (!round(a_) || !round(b_) || too_small(a_) || too_small(b_)) return true;
+    return within_linear(length(generic_point_difference(a_, b_)) -
+                         std::hypot(a_.circle_radius(), b_.circle_radius()));
 }
 
 bool satisfaction::derivatives_equal() const {
