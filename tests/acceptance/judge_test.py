@@ -169,6 +169,47 @@ class ScaleFromAFoldedMember(unittest.TestCase):
             with self.subTest(d_after=d_after):
                 self.assertEqual(self.judged(d_after), holds)
 
+class ParallelLinesAtTheResolution(unittest.TestCase):
+    def judged(self, gap, reach):
+        """A scalable set of a point `reach` above a line and a parallel line `gap` above that one, where the move
+        brings the lower line onto the upper one and leaves the point."""
+        before = {"l": (0.0, 0.0, 1.0, 0.0), "m": (0.0, gap, 1.0, 0.0), "p": (0.0, reach)}
+        after = dict(before, l=(0.0, gap, 1.0, 0.0))
+        script = GROUND + f"line l 0 0 1 0\nline m 0 {gap!r} 1 0\npoint p 0 {reach!r}\nscalable_set s p m l\n"
+        return verdict(script + "evaluate\n" * 2, [report({**AXIS, **numbers}) for numbers in (before, after)])
+
+    def test_two_parallel_lines_closer_than_the_resolution_count_as_one(self):
+        for gap, reach, holds in [
+            (2.17e-9, 2.17e-8, True),  # the point's sides of the two lines differ only by the gap between them
+            (1.5e-8, 1.5e-7, False),  # but not where the lines could be told apart
+        ]:
+            with self.subTest(gap=gap, reach=reach):
+                self.assertEqual(self.judged(gap, reach), holds)
+
+
+class MissOfASolvedConstraint(unittest.TestCase):
+    RADIUS = 2e-9
+
+    def judged(self, tangent, shift):
+        """A rigid set of a circle of radius 2e-9 centred on a line and a point 1e-6 along the line, the circle
+        reported tangent to the line or not; the next action moves the circle by `shift` and leaves the point."""
+        before = {"l": (0.0, 5.0, 1.0, 0.0), "c": (0.0, 5.0, self.RADIUS), "p": (1e-6, 5.0)}
+        after = dict(before, c=(shift.real, 5 + shift.imag, self.RADIUS))
+        script = GROUND + f"line l 0 5 1 0\ncircle c 0 5 {self.RADIUS!r}\npoint p 1e-6 5\nset s c p\n"
+        script += "tangent k l c\n" * tangent + "evaluate\n" * 2
+        solved = ["k"] * tangent
+        return verdict(script, [report({**AXIS, **numbers}, solved) for numbers in (before, after)])
+
+    def test_a_member_accepted_off_a_constraint_by_less_than_the_resolution_may_be_put_on_it(self):
+        for tangent, shift, holds in [
+            (True, self.RADIUS * 1j, True),  # onto the line's side by the miss that its tangency was accepted with
+            (False, self.RADIUS * 1j, False),  # not a member that no constraint accepted off its place
+            (True, 3 * self.RADIUS, False),  # nor a move of a length by more than the miss
+        ]:
+            with self.subTest(tangent=tangent, shift=shift):
+                self.assertEqual(self.judged(tangent, shift), holds)
+
+
 class MissCarriedThroughAGrowth(unittest.TestCase):
     SHAPE, SHRINK, GROWTH = {"a": (1e-9, 0.0), "b": (1.0, 1.0), "c": (2.0, 0.0)}, 2e-7, 1e6
 
