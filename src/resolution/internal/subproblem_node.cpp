@@ -156,7 +156,13 @@ bool kept_subproblem_node::apply_solution(const solve_request& request) {
 }
 
 void kept_subproblem_node::demote_resolved() {
-    subproblem_mark_members(*problem_, false);
+    // Once later sub-problems have taken over every member and solved them, what they moved is theirs to
+    // report: marking it not changed here would hide the motion from the host.
+    const auto still_held = [this](const member_record& member) {
+        return member.node->resolving_node == this;
+    };
+    if (std::any_of(problem_->members.begin(), problem_->members.end(), still_held))
+        subproblem_mark_members(*problem_, false);
     if (is_resolved()) set_status(node_status::under_defined);
 }
 
