@@ -123,8 +123,10 @@ void subproblem_return_members(subproblem& sub, node_list& list) {
     }
 }
 
-void subproblem_mark_members(subproblem& sub, bool spread) {
-    for (const member_record& member : sub.members) set_member_status(*member.node, node_status::not_changed);
+void subproblem_mark_members(subproblem& sub, bool spread, const g_node* holder) {
+    for (const member_record& member : sub.members)
+        if (!holder || member.node->resolving_node == holder)
+            set_member_status(*member.node, node_status::not_changed);
     for (const constraint_entry& entry : sub.entries) entry.node->set_status(node_status::not_changed);
     mark_dependent_equations(sub.equations, sub.independent_rows);
     mark_dependent_equations(sub.inequality_watches, sub.independent_rows);

@@ -5,6 +5,7 @@
 
 namespace rkn {
 
+class g_node;
 class node_list;
 class subproblem;
 
@@ -16,8 +17,9 @@ void subproblem_member_pass(subproblem& sub, node_status status, node_list* list
 void subproblem_return_members(subproblem& sub, node_list& list);
 
 // Marks everything not changed, and the dependent rows over-defined. With `spread`, over-definition also
-// runs along location and direction relations.
-void subproblem_mark_members(subproblem& sub, bool spread);
+// runs along location and direction relations. With a `holder`, members that another node has taken over
+// since keep the status that it gave them.
+void subproblem_mark_members(subproblem& sub, bool spread, const g_node* holder = nullptr);
 // Over-defined members that share a location, or a direction, through a chain of relations make every
 // relation of the chain over defined, and what it joins.
 void spread_over_definition(subproblem& sub);

@@ -156,7 +156,14 @@ bool kept_subproblem_node::apply_solution(const solve_request& request) {
 }
 
 void kept_subproblem_node::demote_resolved() {
-    subproblem_mark_members(*problem_, false);
+    // A member that a later sub-problem took over and solved is that one's to report: marking it not
+    // changed here would hide its motion from the host. Once every member is taken over, so are the
+    // constraints between them.
+    const auto still_held = [this](const member_record& member) {
+        return member.node->resolving_node == this;
+    };
+    if (std::any_of(problem_->members.begin(), problem_->members.end(), still_held))
+        subproblem_mark_members(*problem_, false, this);
     if (is_resolved()) set_status(node_status::under_defined);
 }
 
