@@ -51,19 +51,6 @@ bool pair_allowed(d_type type, g_node& a, g_node& b) {
 // What the pass's holders say: an identical pass proposes coincidences.
 d_type holder_type(d_type type) { return type == d_type::identical ? d_type::coincident : type; }
 
-// The relation that a class type's star is built on, as the geometry stands.
-bool relation_holds(const autocon_pass& pass, const g_node& a, const g_node& b) {
-    const internal_geometry &ga = a.geometry(), &gb = b.geometry();
-    switch (pass.type) {
-    case d_type::concentric: return points_coincide(ga, gb, pass.linear());
-    case d_type::parallel: return directions_parallel(ga, gb, pass.angular());
-    case d_type::perpendicular: return directions_perpendicular(ga, gb, pass.angular());
-    case d_type::identical: return geometries_identical(ga, gb, pass.linear(), pass.angular());
-    case d_type::equal_radius: return same_radii(ga, gb, pass.linear());
-    default: return false;
-    }
-}
-
 // The ids already record the relation.
 bool recorded_by_ids(d_type type, const g_node& a, const g_node& b) {
     switch (type) {
@@ -329,6 +316,19 @@ void equal_distance_candidates(autocon_pass& pass) {
 }
 
 } // namespace
+
+// The relation that a class type's star is built on, as the geometry stands.
+bool relation_holds(const autocon_pass& pass, const g_node& a, const g_node& b) {
+    const internal_geometry &ga = a.geometry(), &gb = b.geometry();
+    switch (pass.type) {
+    case d_type::concentric: return points_coincide(ga, gb, pass.linear());
+    case d_type::parallel: return directions_parallel(ga, gb, pass.angular());
+    case d_type::perpendicular: return directions_perpendicular(ga, gb, pass.angular());
+    case d_type::identical: return geometries_identical(ga, gb, pass.linear(), pass.angular());
+    case d_type::equal_radius: return same_radii(ga, gb, pass.linear());
+    default: return false;
+    }
+}
 
 RKN_check_result check_candidate(partition& p, value_holder& holder, const std::array<g_node*, 4>& nodes) {
     check_request request{.type = holder.kind, .holder = &holder};

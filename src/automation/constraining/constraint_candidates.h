@@ -68,6 +68,9 @@ struct autocon_pass {
     double rank_of(std::initializer_list<g_node*> nodes) const;
 };
 
+// The relation that a class type's star is built on, as the geometry stands.
+bool relation_holds(const autocon_pass& pass, const g_node& a, const g_node& b);
+
 // The check of a candidate for its number of geometries, with its holder lent.
 RKN_check_result check_candidate(partition& p, value_holder& holder, const std::array<g_node*, 4>& nodes);
 

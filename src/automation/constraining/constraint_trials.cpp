@@ -5,6 +5,7 @@
 #include "curves/measure/relation_values.h"
 #include "foundation/heap_sort.h"
 #include "foundation/resolutions.h"
+#include "geometry/position_mode.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
 #include "graph/constraints/d_status.h"
@@ -317,20 +318,33 @@ void autocon_report_classes(autocon_pass& pass) {
         constraint->unlink();
     }
     const d_type id_type = sought == d_type::perpendicular ? d_type::parallel : sought;
-    // A class opens at its last collected member and takes the others from the last to the first.
-    std::map<int, std::vector<g_node*>> by_id;
-    std::vector<int> opening; // the ids, by their last members from the last to the first
-    for (std::size_t i = collected.size(); i-- > 0;) {
-        const int id = class_id_for_d_type(*collected[i], id_type);
-        if (id == 0) continue;
-        std::vector<g_node*>& members = by_id[id];
-        if (members.empty()) opening.push_back(id);
-        members.push_back(collected[i]);
+    // A class opens at its last collected member and takes the others from the last to the first. The
+    // solve may join classes through constraints that do not yet hold where the geometry is drawn: a member
+    // that does not stand in the relation with the one that opened its class opens a class of its own.
+    struct reported_class {
+        int id;
+        std::vector<g_node*> members;
+    };
+    std::vector<reported_class> classes; // in the order of their openings
+    {
+        const position_mode_scope drawn(position_mode::original);
+        for (std::size_t i = collected.size(); i-- > 0;) {
+            g_node& g = *collected[i];
+            const int id = class_id_for_d_type(g, id_type);
+            if (id == 0) continue;
+            const auto joined = std::find_if(classes.begin(), classes.end(), [&](const reported_class& c) {
+                return c.id == id && relation_holds(pass, *c.members.front(), g);
+            });
+            if (joined == classes.end())
+                classes.push_back({id, {&g}});
+            else
+                joined->members.push_back(&g);
+        }
     }
     const RKN_d_type reported =
         static_cast<RKN_d_type>(sought == d_type::identical ? d_type::coincident : sought);
-    for (const int id : opening) {
-        std::vector<g_node*>& members = by_id[id];
+    for (reported_class& each : classes) {
+        std::vector<g_node*>& members = each.members;
         if (members.size() < 2) continue;
         std::stable_sort(members.begin(), members.end(),
                          [&](g_node* a, g_node* b) { return pass.rank_of({a}) > pass.rank_of({b}); });

@@ -198,8 +198,14 @@ void normal_centre_step(partition& part) {
     visited_nodes done;
     for (g_node* circle : nodes_and_members_of(part.unknown_list, kinds::circle)) {
         if (done.contains(circle)) continue;
+        g_node* centre = centre_of(circle);
+        // A set keeps its members as they are drawn, so a centre that the set holds apart from the circle
+        // never comes to it.
+        if (centre && in_one_set(*circle, *centre) &&
+            distance(centre->geometry().generic_point(), circle->geometry().generic_point()) >= res_linear())
+            centre = nullptr;
         for (link line : links(circle, d_type::normal, kinds::line))
-            if (lies_on(line, centre_of(circle))) prune(line);
+            if (lies_on(line, centre)) prune(line);
         done.add_bundle(circle);
     }
 }
