@@ -425,11 +425,10 @@ void pool_splitter::distribute() {
     // Each member leaves the pool's list for the end of its partition's, in the order of the pool's list.
     const auto hand_out = [&](auto list) {
         const auto members = members_from_both_ends(pool_.*list);
-        const auto count = static_cast<std::size_t>(members.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + members_fetched_ahead < count)
-                fetch_lines(members[static_cast<int>(i + members_fetched_ahead)]);
-            auto& member = *members[static_cast<int>(i)];
+        constexpr int ahead = static_cast<int>(members_fetched_ahead);
+        for (int i = 0; i < members.size(); ++i) {
+            if (i + ahead < members.size()) fetch_lines(members[i + ahead]);
+            auto& member = *members[i];
             (targets[static_cast<std::size_t>(std::max(release(member), 1) - 1)]->*list).push_back(member);
         }
     };

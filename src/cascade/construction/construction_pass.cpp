@@ -204,11 +204,11 @@ void known_geometry_worklist(node_list& nodes, construction_run& run, const node
                              const node_snapshot* nodes_now) {
     node_set done;
     worklist waiting = first_worklist(nodes_now ? *nodes_now : nodes_of(nodes), run.trial_set);
-    if (beside)
-        waiting.resize(
-            static_cast<int>(std::remove_if(waiting.begin(), waiting.end(),
-                                            [&](const g_node* node) { return !beside->is_set(*node); }) -
-                             waiting.begin()));
+    if (beside) {
+        const auto kept_end = std::remove_if(waiting.begin(), waiting.end(),
+                                             [&](const g_node* node) { return !beside->is_set(*node); });
+        waiting.resize(static_cast<int>(kept_end - waiting.begin()));
+    }
     while (!waiting.empty()) {
         // The worklist is taken from its back.
         node_fetch::in_stages([&](std::size_t steps) {

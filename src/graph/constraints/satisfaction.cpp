@@ -212,15 +212,16 @@ bool satisfaction::normal_stays_at_fixed_parameters() const {
 // within the resolution of its centre has no radius to cross, so nothing misses a normal to it. Where
 // ellipses and curves cross, the places kept on them say where.
 bool satisfaction::crosses_at_a_right_angle() const {
-    const auto round = [](const internal_geometry& g) { return g.is(geometry_kind::circle); };
+    const auto plain_circle = [](const internal_geometry& g) { return g.is(geometry_kind::circle); };
     const auto too_small = [](const internal_geometry& circle) {
         return std::abs(circle.circle_radius()) < res_linear();
     };
-    if (a_.is_line() && round(b_))
-        return too_small(b_) || within_linear(point_distance_to_g(b_.generic_point(), a_));
-    if (round(a_) && b_.is_line())
-        return too_small(a_) || within_linear(point_distance_to_g(a_.generic_point(), b_));
-    if (!round(a_) || !round(b_) || too_small(a_) || too_small(b_)) return true;
+    const auto through_centre = [&](const internal_geometry& line, const internal_geometry& circle) {
+        return too_small(circle) || within_linear(point_distance_to_g(circle.generic_point(), line));
+    };
+    if (a_.is_line() && plain_circle(b_)) return through_centre(a_, b_);
+    if (plain_circle(a_) && b_.is_line()) return through_centre(b_, a_);
+    if (!plain_circle(a_) || !plain_circle(b_) || too_small(a_) || too_small(b_)) return true;
     return within_linear(length(generic_point_difference(a_, b_)) -
                          std::hypot(a_.circle_radius(), b_.circle_radius()));
 }

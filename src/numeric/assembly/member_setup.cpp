@@ -102,13 +102,13 @@ void hold_what_fixed_members_take(const subproblem& sub, member_record& record) 
     // A turn that the steps of a scalable set keep, held by its stand-ins, is no unknown either: handed to
     // whatever shares it, it would turn that alone while the set stayed.
     const bool scalable = node_cast<scalable_set_g_node>(*set) != nullptr;
-    if (const std::optional<motion_left> stepped =
-            stand_ins_hold && scalable ? set->held_in_the_steps() : std::nullopt;
-        stepped && !stepped->turns)
-        hold(rotation_freedom_index(sub, *set));
+    if (stand_ins_hold && scalable) {
+        const std::optional<motion_left> stepped = set->held_in_the_steps();
+        if (stepped && !stepped->turns) hold(rotation_freedom_index(sub, *set));
+    }
     if (!left) return;
     if (!left->turns) hold(rotation_freedom_index(sub, *set));
-    if (node_cast<scalable_set_g_node>(*set) && !left->scales) hold(scale_freedom);
+    if (scalable && !left->scales) hold(scale_freedom);
     if (!left->slide_line) return hold(x_shift_freedom), hold(y_shift_freedom);
     const vec2 along = left->slide_line->line_direction();
     record.derivatives.slide = along;

@@ -257,6 +257,19 @@ bool placed_by_another_member(const g_node& set, const pair_split_marker& split,
                        });
 }
 
+// Whether both copies of the split stand in the set for a point, line or circle that has left it and that the
+// sub-problem moves.
+bool moves_with_both_members(const g_node& set, const pair_split_marker& split, const node_set& moved) {
+    const auto moved_with_its_set = [&](int side) {
+        const g_node* copy = split.bound_node_at(side);
+        const g_node* source = split.proxied_at(side);
+        return copy && source && copy != source && copy->parent_set() == &set &&
+               (source->is_point() || source->is_line() || source->is_circle()) && !source->parent_set() &&
+               moved.is_set(*source);
+    };
+    return moved_with_its_set(0) && moved_with_its_set(1);
+}
+
 } // namespace
 
 // A scalable set split at two members that both left it keeps only their distance, at its size, through the
@@ -273,15 +286,9 @@ void growth_set::hold_moved_scalable_sets(const growth_contents& selected) {
             seed_joined_.is_set(*split->relation->next_relation))
             continue;
         const g_node* set = split->bound_node_at(0) ? split->bound_node_at(0)->parent_set() : nullptr;
-        const auto moved_with_its_set = [&](int side) {
-            const g_node* copy = split->bound_node_at(side);
-            const g_node* source = split->proxied_at(side);
-            return set && copy && source && copy != source && copy->parent_set() == set &&
-                   (source->is_point() || source->is_line() || source->is_circle()) &&
-                   !source->parent_set() && moved.is_set(*source);
-        };
-        if (!set || !set->is(geometry_kind::scalable_set) || !moved.is_set(*set) || !moved_with_its_set(0) ||
-            !moved_with_its_set(1) || !placed_by_another_member(*set, *split, selected))
+        if (!set || !set->is(geometry_kind::scalable_set) || !moved.is_set(*set) ||
+            !moves_with_both_members(*set, *split, moved) ||
+            !placed_by_another_member(*set, *split, selected))
             continue;
         seed_joined_.set(*split->relation->next_relation);
         const std::size_t first_new = seed_links_.size();
