@@ -163,11 +163,9 @@ void growth_set::link_to_copy(g_node& node, g_node& copy) {
 
 // The copy in a set of a fixed geometry that has left it holds the set where the geometry is, whatever
 // reaches the set: tied at both ends, it brings the fixed geometry into any sub-problem that the set joins.
-// It holds as the geometry holds a set that it is in: a point or circle keeps the set's turn about its
-// centre free, a line a slide along it, and any other curve keeps the set still, tied as the same curve.
 void growth_set::hold_copy(g_node& fixed, g_node& copy) {
     if (bundle_path_exists(copy, fixed)) return;
-    const d_type tie = is_point_or_circle(fixed.kind()) ? d_type::concentric : d_type::coincident;
+    const d_type tie = fixed.is_line() ? d_type::coincident : d_type::concentric;
     held_links_.push_back(&make_internal_d_node(copy, fixed, tie, part_.internal_constraint_list));
     if (fixed.is_line())
         held_links_.push_back(&keep_one_sense(
