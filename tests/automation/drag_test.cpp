@@ -847,6 +847,29 @@ TEST(move, a_moved_control_point_of_a_fixed_spline_keeps_its_set_where_it_was) {
     }
 }
 
+// The host moves the fixed point f, in a set with b, a control point of the fixed spline k: k keeps b, and b
+// its set, so f stays with the set. So too where f is one of k's control points, or is a fixed ellipse.
+TEST(move, a_fixed_member_stays_with_its_set_where_a_control_point_of_a_fixed_spline_holds_it) {
+    const struct {
+        const char* f;
+        const char* spline;
+    } cases[] = {
+        {"point f 3 -8", "spline k 2 b c f"},
+        {"point f 3 -8", "spline k 2 b c c"},
+        {"ellipse f 3 -8 1 0 4 2", "spline k 2 b c c"},
+    };
+    for (const auto& [f, spline] : cases) {
+        SCOPED_TRACE(std::string(f) + " \n " + spline);
+        host h(std::string(f) + " \n point c 9 -10 \n point b 6 -7 \n " + spline +
+               " \n fix f c k \n set s f b");
+        const vec2 inside = h.on_curve("k", 0.5).point;
+        move_one(h, "f", {-10, -10});
+        EXPECT_TRUE(is_at(h, "b", {6, -7}));
+        EXPECT_TRUE(is_at(h, "f", {3, -8}));
+        EXPECT_TRUE(lies_at(h.on_curve("k", 0.5).point, inside));
+    }
+}
+
 // A fixed circle that the host moves carries its set, whose circle c has left it for its centre's coincidence
 // with p. What stands for c in the set holds c's centre and no radius: c lies where it stands in, the set
 // came after f, and f stays where the host put it.

@@ -108,11 +108,14 @@ private:
             const auto holds = [&listed](const g_node* member) {
                 return member != &listed && member->is_fixed_geometry();
             };
-            // So does a fixed control point of a member spline, which the set holds with the spline, and a
-            // control point that the set of a fixed spline keeps in place.
-            const auto copy_holds = [&listed, &set](const g_node& member) {
-                return &member.original_node() != &listed &&
-                       (holds_its_set(member) || held_by_a_set_of_its_spline(member, set));
+            // So does a fixed control point of a member spline, which the set holds with the spline, a
+            // control point that the set of its spline keeps in place, and a control point of a fixed spline,
+            // which stays with the spline, whether it lies in the set or a copy stands in for it.
+            const auto copy_holds = [this, &listed, &set](const g_node& member) {
+                const g_node& point = member.original_node();
+                return &point != &listed &&
+                       (holds_its_set(member) || held_by_a_set_of_its_spline(member, set) ||
+                        is_control_point_of_a_fixed_spline(point));
             };
             if (std::ranges::none_of(set.dependants.attached, holds) &&
                 std::ranges::none_of(set.members, copy_holds))
