@@ -13,6 +13,7 @@
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
 #include "partition/partition.h"
+#include "partition/undo.h"
 
 #include <vector>
 
@@ -157,6 +158,8 @@ RKN_autodim_status autodimension_partition(partition& p) {
 
     p.kind = evaluation_kind::autodimension;
     p.automatic_candidate = nullptr;
+    // The host may have changed a value since the evaluation: the run dimensions what it has now.
+    refresh_dimension_values(p, evaluation_flow::evaluate);
     const bool prepared = autodim_solve(p);
     std::vector<autodim_candidate> candidates;
     bool generated = false;
@@ -198,9 +201,12 @@ void statuses_before_autodimension::put_back_where_unheld(partition& p) const {
     for_each_in(
         [&](d_node_base& constraint) {
             const auto before = kept_.find(&constraint);
-            if (before == kept_.end() || before->second == d_status::solved) return;
-            if (constraint.public_status == d_status::solved && !constraint.check_satisfied())
-                constraint.public_status = before->second;
+            if (before == kept_.end()) return;
+            if (constraint.public_status != d_status::solved || constraint.check_satisfied()) return;
+            // One that was solved then has had its value changed since: nothing placed the host's geometry
+            // for the value it has now.
+            constraint.public_status =
+                before->second == d_status::solved ? d_status::not_solved : before->second;
         },
         p.constraint_list, p.radius_list, p.equation_list);
 }

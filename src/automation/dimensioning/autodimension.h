@@ -33,8 +33,9 @@ RKN_autodim_status autodimension_partition(partition& p);
 class statuses_before_autodimension {
 public:
     void note(partition& p);
-    // Within the run's partition, once it has completed: what the host's geometry does not satisfy where the
-    // host has it, and was not solved before, gets back what the host was told then.
+    // Within the run's partition, once it has completed: what the run reports solved but the host's geometry
+    // does not satisfy where the host has it gets back what the host was told before, or is not solved when
+    // the host was told it was solved (its value changed since).
     void put_back_where_unheld(partition& p) const;
 
 private:
