@@ -114,6 +114,12 @@ public:
     // that each had added just before its last step.
     void keep_step_back_of_merged(std::vector<const d_node_base*> added,
                                   std::vector<const d_node_base*> added_before);
+    // Forgets the last step for an undo: an undo after this takes back nothing, as after an edit that
+    // cannot step back.
+    void leave_no_step_back() {
+        forgotten_for_edit = true;
+        step_back_kept = false;
+    }
     // An evaluation begins that solves the model afresh, as `invalidate` leaves it: its step back leads to
     // before the constraints added since the last step. Any other step begins with
     // `forget_additions_before_last_step`, or forgets them.

@@ -107,7 +107,7 @@ deduction_layout deduction::prepare_fully(bool whole_list) {
     // takes back nothing either.
     const bool could_step_back = p_.step_back_stands();
     p_.clear_status_data_keeping_edits();
-    if (!could_step_back) p_.forgotten_for_edit = true, p_.step_back_kept = false;
+    if (!could_step_back) p_.leave_no_step_back();
     p_.stage = solve_stage::extended;
     p_.kind = evaluation_kind::deduction;
     p_.identical.set_tolerances(tolerances_.linear, tolerances_.angular);

@@ -185,8 +185,7 @@ RKN_autodim_status autodimension_partition(partition& p) {
     p.kind = evaluation_kind::full;
     // The solves stepped from where the host has its geometry to places it never sees, over the step of the
     // evaluation before: an undo after them has nothing to take back, as after an edit that cannot step back.
-    p.forgotten_for_edit = true;
-    p.step_back_kept = false;
+    p.leave_no_step_back();
     return RKN_AUTODIM_COMPLETED;
 }
 
