@@ -209,8 +209,14 @@ bool split_piece_lost_its_shape(const subproblem& sub) {
     });
 }
 
+// A member of a set, or a copy of one that has left it, keeps its place in the set's shape.
+bool in_a_set(const g_node& node) {
+    const g_node* proxied = node.proxied_node();
+    return node.home_set() || node.original_node().home_set() || (proxied && proxied->home_set());
+}
+
 // The distances that the solve met beyond their circle's centre, each circle with its line, where the circle
-// moves by unknowns of its own.
+// moves by unknowns of its own and belongs to no set.
 std::vector<std::pair<g_node*, g_node*>> met_beyond_the_centres(const subproblem& sub) {
     std::vector<std::pair<g_node*, g_node*>> pairs;
     for (const constraint_entry& entry : sub.entries) {
@@ -220,7 +226,7 @@ std::vector<std::pair<g_node*, g_node*>> met_beyond_the_centres(const subproblem
         g_node& circle = first_is_circle ? constraint->first() : constraint->second();
         g_node& line = first_is_circle ? constraint->second() : constraint->first();
         const member_record* record = member_record_of(circle);
-        if (!record || record->node != &circle || !record->is_moving() || circle.parent_set()) continue;
+        if (!record || record->node != &circle || !record->is_moving() || in_a_set(circle)) continue;
         if (std::none_of(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == &circle; }))
             pairs.emplace_back(&circle, &line);
     }
