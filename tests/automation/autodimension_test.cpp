@@ -104,9 +104,9 @@ TEST(Autodimension, AnAbortBetweenCandidatesLeavesTheModelAsItWas) {
     EXPECT_TRUE(h.unsolved().empty());
 }
 
-// The weighted re-evaluation, with no evaluation before it, leaves q not consistent; the solves of the
-// automatic dimensioning meet it with v at 5 and c moved. The host is told of none of it: v reads 1 as
-// before.
+// The weighted re-evaluation, with no evaluation before it, meets q at the rim of c beyond X, with v at 5 and
+// c grown to 7 about (5, -2); the solves of the automatic dimensioning move c and v again with each dimension
+// on trial. The host is told of none of it: v and c stay where the re-evaluation left them.
 TEST(Autodimension, LeavesEveryVariableAtTheHostsValue) {
     host h(R"(
 point O 0 0
@@ -119,10 +119,11 @@ variable v of q
 equation x -5 1 v
 re_evaluate weighted
 )");
-    ASSERT_DOUBLE_EQ(h.value("v"), 1);
+    ASSERT_DOUBLE_EQ(h.value("v"), 5);
+    ASSERT_EQ(h.at("c"), (vec2{5, -2}));
     h.run("autodimension");
-    EXPECT_DOUBLE_EQ(h.value("v"), 1);
-    EXPECT_EQ(h.at("c"), (vec2{5, 0}));
+    EXPECT_DOUBLE_EQ(h.value("v"), 5);
+    EXPECT_EQ(h.at("c"), (vec2{5, -2}));
 }
 
 // A candidate is kept for a trial unless the trial check finds its value fixed already, or, for a radius, the

@@ -62,6 +62,7 @@ public:
           b_((how.use_recorded_ends ? *edge.end_2() : edge.second()).geometry()) {}
 
     bool holds() const;
+    bool met_only_beyond_circle_side() const;
 
 private:
     // `read` is the constraint's value where the measurement read it already.
@@ -161,6 +162,15 @@ bool satisfaction::keeps_circle_side(double measured) const {
         return true;
     const double on_side = measure_pair_general(pair_of(edge_));
     return std::abs(std::abs(measured) - std::abs(on_side)) < res_linear();
+}
+
+// The value is met as the rows measure it, but on the rim that the sides do not name.
+bool satisfaction::met_only_beyond_circle_side() const {
+    const measure_options how{.use_hint = true, .signed_by_side = true};
+    std::optional<double> read;
+    const std::optional<double> measured = measured_distance(edge_, a_, b_, how, read);
+    return measured && within_linear(std::abs(*measured) - std::abs(target(read))) &&
+           !keeps_circle_side(*measured);
 }
 
 bool satisfaction::symmetry_edge_holds() const {
@@ -370,6 +380,13 @@ bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
 }
 
 } // namespace
+
+bool met_beyond_the_centre(d_node& edge) {
+    const g_node &a = edge.first(), &b = edge.second();
+    const bool line_and_circle = (a.is_line() && b.is_circle()) || (a.is_circle() && b.is_line());
+    if (!edge.is(d_type::distance) || !line_and_circle) return false;
+    return satisfaction(edge, {}).met_only_beyond_circle_side();
+}
 
 bool d_node::check_satisfied(check_options how) {
     if (!how.use_recorded_ends && left_behind_by_proxy(*this, how.also_recorded_ends) &&

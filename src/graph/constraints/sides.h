@@ -32,6 +32,10 @@ void flip_help_side(d_node& edge, const g_node* node);
 void clear_help_flags(d_node& edge);
 // Whether a tangency to a circle now touches on the other side.
 bool tangent_flip_changes_sign(d_node& edge);
+// Whether a distance between a line and a circle that it crosses is met only at the rim beyond the circle's
+// centre, the centre having crossed to the side of the line that the sides do not name. The rows of the
+// distance hold there; the check does not.
+bool met_beyond_the_centre(d_node& edge);
 // Forgets, or else measures again, the curve pieces on which the help positions lie.
 void refresh_curve_dimension_records(d_node& edge, bool forget);
 

@@ -4,6 +4,7 @@
 #include "foundation/scoped_value.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/measure.h"
+#include "graph/constraints/sides.h"
 #include "numeric/assembly/assembly.h"
 #include "numeric/assembly/gauge.h"
 #include "numeric/assembly/member_setup.h"
@@ -208,6 +209,41 @@ bool split_piece_lost_its_shape(const subproblem& sub) {
     });
 }
 
+// A member of a set, or a copy of one that has left it, keeps its place in the set's shape.
+bool in_a_set(const g_node& node) {
+    const g_node* proxied = node.proxied_node();
+    return node.home_set() || node.original_node().home_set() || (proxied && proxied->home_set());
+}
+
+// The distances that the solve met beyond their circle's centre, each circle with its line, where the circle
+// moves by unknowns of its own and belongs to no set.
+std::vector<std::pair<g_node*, g_node*>> met_beyond_the_centres(const subproblem& sub) {
+    std::vector<std::pair<g_node*, g_node*>> pairs;
+    for (const constraint_entry& entry : sub.entries) {
+        d_node* constraint = entry.node->as_d_node();
+        if (!constraint || !met_beyond_the_centre(*constraint)) continue;
+        const bool first_is_circle = constraint->first().is_circle();
+        g_node& circle = first_is_circle ? constraint->first() : constraint->second();
+        g_node& line = first_is_circle ? constraint->second() : constraint->first();
+        const member_record* record = member_record_of(circle);
+        if (!record || record->node != &circle || !record->is_moving() || in_a_set(circle)) continue;
+        if (std::none_of(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == &circle; }))
+            pairs.emplace_back(&circle, &line);
+    }
+    return pairs;
+}
+
+// The circle's centre mirrored in the line and its radius grown by twice the centre's distance from it: the
+// rim beyond the line then stands where the far rim stood, and the near rim as far from the line.
+void mirror_in_line(g_node& circle, const g_node& line) {
+    const vec2 centre = circle.geometry().circle_center();
+    const vec2 point = line.geometry().line_point(), direction = unit(line.geometry().line_direction());
+    const vec2 foot = point + direction * dot(centre - point, direction);
+    transform across = transform::translation_by((foot - centre) * 2.0);
+    across.offset0 = 2.0 * distance(foot, centre);
+    circle.compose_transform(across, true);
+}
+
 void take_down(subproblem& sub) {
     delete_equations(sub);
     subproblem_reset_members(sub);
@@ -261,7 +297,7 @@ private:
             if (next->alternative_branch && !circle_tangent_two_solutions(sub_)) continue;
             alternative_branch_switch() = next->alternative_branch;
 
-            const std::optional<solve_result> outcome = make_attempt(next);
+            const std::optional<solve_result> outcome = make_attempt_on_near_rims(next);
             result = outcome.value_or(solve_result::failed);
             if (!outcome || is_solved(result)) break;
         }
@@ -270,14 +306,60 @@ private:
     }
 
     void start_afresh(const attempt& next) {
-        sub_.moved = sub_.partition_mode = false;
-        sub_.step_bound = step_bound_;
-        sub_.use_extra_entries = next.hold_parameters;
+        start_afresh_in_place(next);
         if (options_.realign) realign(sub_);
     }
 
-    // Nothing when the system cannot be assembled.
-    std::optional<solve_result> make_attempt(const attempt*& current) {
+    void start_afresh_in_place(const attempt& next) {
+        sub_.moved = sub_.partition_mode = false;
+        sub_.step_bound = step_bound_;
+        sub_.use_extra_entries = next.hold_parameters;
+    }
+
+    // A distance from a line to a circle that it crosses has rows that hold at the rim beyond the centre too,
+    // with the circle crossed to the other side of the line, where the check refuses it. Met there, the
+    // attempt is made again from the circle mirrored in the line, its near rim where the far one was; where
+    // that does not meet the distance on the near rim, the first solve stands.
+    std::optional<solve_result> make_attempt_on_near_rims(const attempt*& current) {
+        const attempt* const first = current;
+        const std::vector<mode_result> before = mode_words();
+        std::vector<std::pair<g_node*, g_node*>> beyond;
+        const std::optional<solve_result> result = make_attempt(current, &beyond);
+        if (beyond.empty()) return result;
+
+        const selection_snapshot solution(sub_);
+        const std::vector<mode_result> solved = mode_words();
+        const selection_snapshot failure = best_failure_;
+        set_mode_words(before);
+        for (const auto& [circle, line] : beyond) mirror_in_line(*circle, *line);
+        start_afresh_in_place(*first);
+        const attempt* again = first;
+        beyond.clear();
+        const std::optional<solve_result> retried = make_attempt(again, &beyond);
+        if (retried && is_solved(*retried) && beyond.empty()) {
+            current = again;
+            return retried;
+        }
+        solution.restore(sub_);
+        set_mode_words(solved);
+        best_failure_ = failure;
+        return result;
+    }
+
+    std::vector<mode_result> mode_words() const {
+        std::vector<mode_result> words;
+        for (const member_record& member : sub_.members) words.push_back(member.node->current_mode_word());
+        return words;
+    }
+
+    void set_mode_words(const std::vector<mode_result>& words) const {
+        for (std::size_t i = 0; i < words.size(); ++i) sub_.members[i].node->set_mode_value(words[i]);
+    }
+
+    // Nothing when the system cannot be assembled. A solved attempt lists in `beyond` the distances that it
+    // met beyond their circle's centre.
+    std::optional<solve_result> make_attempt(const attempt*& current,
+                                             std::vector<std::pair<g_node*, g_node*>>* beyond = nullptr) {
         constraint_stack detached;
         const assembly_result system =
             subproblem_build_system(sub_, {.pin_extra = current->pin_extra, .detached = &detached});
@@ -286,6 +368,7 @@ private:
             if (current->pin_extra && !system.pinned) current += unpinned_distance;
             sub_.after_parameter_limit = current->after_parameter_limit;
             result = subdiagram_iterate(sub_, options_.report_rank_deficiency, current->rank_retry);
+            if (beyond && is_solved(*result)) *beyond = met_beyond_the_centres(sub_);
         }
         take_down(sub_);
         release_extra_entries(sub_);
