@@ -6,6 +6,7 @@
 #include "cascade/match/mirror_queries.h"
 #include "cascade/match/pattern_paths.h"
 #include "geometry/internal_geometry.h"
+#include "graph/constraints/d_node_base.h"
 #include "graph/edge_walk.h"
 #include "graph/node_predicates.h"
 #include "kinds/patterns/pattern_node.h"
@@ -173,6 +174,8 @@ void concentric_ellipses_sharing_vertices(g_node& ellipse, rule_context& rule) {
 } // namespace
 
 bool location_point_rule(node_list& nodes, constraint_ring& implied) {
+    // Each point found is reached from a point through a concentricity: while none lives, there is none.
+    if (live_of_type(d_type::concentric) == 0) return false;
     rule_context rule(implied);
     visited_nodes done;
     node_fetch::for_each_fetched_ahead(nodes_and_members_of(nodes, kinds::point), [&](g_node& point) {
