@@ -36,6 +36,23 @@ bool held_from_outside(const subproblem& sub) {
                   [&](const member_record& member) { return holds_the_subproblem(sub, member); });
 }
 
+// A scalable set whose stand-ins for fixed geometry hold it in every step, though its unknowns say less,
+// where a constraint of the sub-problem reaches it: the sub-problem moves as a whole only as those steps let
+// the set.
+struct step_held_set {
+    const g_node* set;
+    motion_left left;
+};
+
+std::optional<step_held_set> set_held_in_the_steps(const subproblem& sub) {
+    for (const member_record& member : sub.members) {
+        const auto* set = node_cast<scalable_set_g_node>(*member.node);
+        if (!set || !an_entry_reaches(sub, *set)) continue;
+        if (std::optional<motion_left> left = set->held_in_the_steps()) return step_held_set{set, *left};
+    }
+    return std::nullopt;
+}
+
 template <class Test>
 member_record* first_member(subproblem& sub, Test test) {
     for (member_record& member : sub.members)
@@ -195,12 +212,22 @@ struct curve_demands {
 
 void pin_translation(subproblem& sub) {
     if (held_from_outside(sub)) return;
+    const std::optional<step_held_set> stepped = set_held_in_the_steps(sub);
+    // Steps that keep the set in place keep the sub-problem there, as a fixed member would.
+    if (stepped && !stepped->left.slide_line) return;
     const auto placed = [](const g_node& node) { return shape_has_centre(node) || node.is_set(); };
     member_record* member = nullptr;
     if (any_of(sub.entries, is_inequality_entry))
         member = first_member(sub, [&](const g_node& node) { return node.is_moved() && placed(node); });
     if (!member) member = first_member(sub, placed);
     if (!member) return;
+    // Only the slide along the line that holds the set moves the sub-problem as a whole: the freedom across
+    // it is no gauge, and held at another member it would leave the rows that need it unmet. The set itself
+    // is held both ways, as its steps drop the freedom across the line anyway.
+    if (stepped && member->node != stepped->set) {
+        const vec2 along = stepped->left.slide_line->line_direction();
+        return hold(*member, std::abs(along.x) < std::abs(along.y) ? 1 : 0);
+    }
     hold(*member, 0);
     hold(*member, 1);
 }
