@@ -256,14 +256,15 @@ bool placed_by_another_member(const g_node& set, const pair_split_marker& split,
 }
 
 // Whether both copies of the split stand in the set for a point, line or circle that has left it and that the
-// sub-problem moves.
+// sub-problem moves, or that is fixed where it is: the set slides along a fixed line as freely as it follows
+// a member that moves.
 bool moves_with_both_members(const g_node& set, const pair_split_marker& split, const node_set& moved) {
     const auto moved_with_its_set = [&](int side) {
         const g_node* copy = split.bound_node_at(side);
         const g_node* source = split.proxied_at(side);
         return copy && source && copy != source && copy->parent_set() == &set &&
                (source->is_point() || source->is_line() || source->is_circle()) && !source->parent_set() &&
-               moved.is_set(*source);
+               (moved.is_set(*source) || (source->is_fixed_geometry() && !source->is_moved()));
     };
     return moved_with_its_set(0) && moved_with_its_set(1);
 }
