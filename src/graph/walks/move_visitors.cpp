@@ -121,6 +121,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (!at_pivot && (&node == left_alone_[0] || &node == left_alone_[1])) return false;
     if (set_copy_of_geometry_elsewhere(node)) set_copies_met_.push_back(&node);
     if (at_pivot) return false;
+    if (node.is(geometry_kind::set) && !motion_.scale_is_one(precision::rounding)) rigid_set_scaled_ = true;
     // A member reached inside its set brings the set along: a copy that stands in it for geometry outside,
     // or a control point that another set's spline holds through a copy of its own.
     if (g_node* set = node.parent_set()) {

@@ -43,6 +43,8 @@ public:
     // failure put it, or a member solved outside its set where a failure put back any of the set or of the
     // copies that stand for its members: moving the rest would carry the set away from it.
     bool met_set_member_left_unchanged() const { return set_member_left_unchanged_; }
+    // Whether the motion scales and the walk met a rigid set, which keeps its size whatever carries it.
+    bool met_rigid_set_it_would_scale() const { return rigid_set_scaled_; }
     // The copies in sets, standing in for geometry elsewhere, that the walk has met: those it reached, and
     // those it left at the pivot, which still go wherever the walk carries their set through another member.
     const std::vector<g_node*>& set_copies_met() const { return set_copies_met_; }
@@ -62,6 +64,7 @@ private:
     mode_result quality_;
     bool looking_ = false;
     bool set_member_left_unchanged_ = false;
+    bool rigid_set_scaled_ = false;
     std::vector<g_node*> set_copies_met_;
 };
 

@@ -129,6 +129,14 @@ small_vector<const g_node*> free_copies_tied_to(const g_node& stand_in) {
     return copies;
 }
 
+// Whether a carry has taken a free copy of fixed geometry off the geometry it stands for: a copy off its
+// source, or a proxy that has taken over the direction of the fixed geometry turned from that direction.
+bool carried_off_what_it_stands_for(const g_node& copy) {
+    if (const g_node* source = copy.proxied_node())
+        return !sits_on(copy.geometry(), source->geometry(), placed_by::centre);
+    return copy.is_parallel_proxy() && !directions_parallel(copy.geometry(), copy.original_node().geometry());
+}
+
 // Whether the stand-in goes with the free copy: the carry brings it onto the copy, or, for a copy that the
 // carry has yet to move, it lies there already and the two go together. The carry may scale the set, so of
 // anything but a line it is asked to bring only the centre there. A copy that its own split has brought onto
@@ -141,9 +149,7 @@ bool goes_with(const g_node& stand_in, const g_node& copy, const carry_walk& car
     if (copy.proxy_flag()) return false;
     const internal_geometry &at = stand_in.geometry(), &under = copy.geometry();
     const bool moved = carry.moved_already && carry.moved_already->contains(&copy);
-    if (const g_node* source = copy.proxied_node();
-        moved && source && !sits_on(under, source->geometry(), placed_by::centre))
-        return false;
+    if (moved && carried_off_what_it_stands_for(copy)) return false;
     if (sits_on(at, under, placed_by::centre, &carry.motion)) return true;
     return !moved && sits_on(at, under, placed_by::centre);
 }

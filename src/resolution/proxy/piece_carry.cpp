@@ -223,6 +223,12 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         walk(probe);
         sets.held_back = probe.met_set_member_left_unchanged();
         if (sets.held_back) return sets;
+        // A rigid set cannot take the scale: carried, it would lose its shape, and left, it would part from
+        // the piece. The piece has not landed.
+        if (probe.met_rigid_set_it_would_scale()) {
+            sets.kept_in_place = false;
+            return sets;
+        }
         // The sets of the piece's own go where their splits take them.
         const auto set_of_the_piece = [&](const g_node& set) {
             return std::any_of(starts.begin(), starts.end(), [&](const g_node* start) {
