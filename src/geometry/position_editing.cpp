@@ -88,10 +88,11 @@ void absorb_into_translation(transform& t, vec2 point) {
     t.scale = 1;
 }
 
-// The place that the mode's record takes a point, a line's point or a circle's centre from: the base value,
-// or where the step back takes it in the incremental modes; none in a mode that reads the place otherwise.
+// The place that the mode's record takes a point, a line's point or the centre of a circle or an ellipse
+// from: the base value, or where the step back takes it in the incremental modes; none in a mode that reads
+// the place otherwise.
 std::optional<vec2> place_under_mode_record(const internal_geometry& g) {
-    if (!(g.is_point() || g.is_line() || g.is_circle())) return std::nullopt;
+    if (!(g.is_point() || g.is_line() || g.is_circle() || g.is_ellipse())) return std::nullopt;
     const position_mode mode = current_position_mode();
     if (mode == position_mode::original || mode == position_mode::trial_from_solved) return std::nullopt;
     const vec2 base = g.generic_point(coords::base);

@@ -218,11 +218,29 @@ bool defines_a_spline_of_a_set_that_stays(const g_node& point) {
     });
 }
 
+// A control point that another set holds is a copy in the set of its spline, tied to it as the same point:
+// once a failure has put that other set back, the copy cannot move without parting from it, nor the set.
+bool copies_a_control_point_of_a_set_that_stays(const g_node& set) {
+    return std::ranges::any_of(*set.member_list(), [&](const g_node& member) {
+        const auto* spline = node_cast<spline_g_node>(&member);
+        if (!spline) return false;
+        for (int i = 0; i < spline->control_point_count(); ++i) {
+            const g_node* copy = spline->control_point_node(i);
+            if (!copy || !copy->stands_in()) continue;
+            const g_node* other = copy->original_node().parent_set();
+            if (other && other != &set && other->is(node_status::not_changed)) return true;
+        }
+        return false;
+    });
+}
+
 } // namespace
 
 bool left_a_set_not_changed(const g_node& node) {
     const g_node* set = node.set_left_for_the_solve();
-    if (set && set->member_list() && set->is(node_status::not_changed)) return true;
+    if (set && set->member_list() &&
+        (set->is(node_status::not_changed) || copies_a_control_point_of_a_set_that_stays(*set)))
+        return true;
     return defines_a_spline_of_a_set_that_stays(node);
 }
 

@@ -16,7 +16,8 @@ bool node_reevaluate(g_node& node, bool deep, bool undo = false, const subproble
 // for.
 void reset_node_tree_transforms(g_node& node, bool recurse);
 // A member that left its set for the solve, or a control point of a spline in a set, of a set that a failure
-// earlier in this pass has put back and reported not changed.
+// earlier in this pass has put back and reported not changed; or a member that left a set whose spline holds
+// copies of points of such a set.
 bool left_a_set_not_changed(const g_node& node);
 
 // Reads again the help positions of the constraints on the node and its proxies, except those of `solving`.
