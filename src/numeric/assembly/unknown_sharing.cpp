@@ -35,8 +35,19 @@ int ordinal(const member_record* record) {
                                                 : 0;
 }
 
+// A set's members keep places of their own: a set that goes onto its twin takes them along, or they would
+// part from it.
+void move_onto_twin(g_node& node, const g_node& twin) {
+    if (!node.is_set()) return move_g_onto_g(node.geometry(), twin.geometry(), true);
+    transform motion;
+    transform_between_g(motion, node.geometry(), twin.geometry(), nullptr, nullptr, true);
+    for (g_node& member : *node.member_list())
+        if (!member.is_fixed_geometry()) member.compose_transform(motion, false);
+    node.geometry().compose_mode_transform(motion);
+}
+
 void merge_member(subproblem& sub, member_record& member, member_record& into) {
-    move_g_onto_g(member.node->geometry(), into.node->geometry(), true);
+    move_onto_twin(*member.node, *into.node);
     member.merged_into = &into;
     for (freedom& f : member.freedoms) f.owner = &into;
     sub.has_merged_members = true;
