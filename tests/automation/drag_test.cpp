@@ -1079,5 +1079,18 @@ TEST(move, a_length_given_twice_follows_the_point_that_it_holds) {
             }
 }
 
+// The host moves the rigid set s of the ellipse e and the circle c, and the normals from e to a and b have
+// a and b follow. A piece of the drawing solved apart held a copy of e, let out of s, with its radii free,
+// and gave e the radii of its solve: e came out 0.91 times its size, and s lost its shape.
+TEST(move, an_ellipse_of_a_set_that_the_host_moves_keeps_its_radii) {
+    host h("ellipse e 1 -8 1 5 13 3 \n circle a 6 7 4 \n circle b -4 8 5 \n circle c -8 -2 6 \n evaluate");
+    h.constrain("ea", RKN_NORMAL, {"e", "a"}, 4, {.parameter_pair = {0.25, 0.75}});
+    h.constrain("eb", RKN_NORMAL, {"e", "b"}, 8, {.parameter_pair = {0.25, 0.75}});
+    h.run("set s e c \n evaluate");
+    move_one(h, "s", {-2, 2});
+    EXPECT_NEAR(h.radius("e"), 13, 1e-9);
+    EXPECT_NEAR(h["e"].minor_radius, 3, 1e-9);
+}
+
 } // namespace
 } // namespace rkn::test

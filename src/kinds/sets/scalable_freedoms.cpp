@@ -164,6 +164,16 @@ bool not_taken_by_free_copies(const g_node& stand_in, const carry_walk* carry) {
                                  [&](const g_node* copy) { return goes_with(stand_in, *copy, *carry); });
 }
 
+// A tie to the fixed geometry itself that holds a curve other than a line, point or circle at its centre
+// alone, as a numeric rescue ties the stand-in of such geometry, leaves the stand-in a turn about that point,
+// and its set a scale: such a tie keeps the stand-in on its geometry no more than it keeps the set's other
+// members, and the stand-in still holds the set as that geometry would hold it, still.
+bool holds_a_centre_alone(const half_edge& tie) {
+    const g_node& stand_in = tie.node();
+    return tie.constraint().is(d_type::concentric) && tie.far_node().is_fixed_geometry() &&
+           !stand_in.is_line() && !is_point_or_circle(stand_in.kind());
+}
+
 // The numeric solve holds the stand-in on the fixed geometry it stands for when it counts the constraint that
 // ties them among its own, whether or not the tie has rows there: a tie without rows is one that the solve's
 // unknowns meet already (a parallel on a turn that the set shares with that geometry), that another of its
@@ -174,7 +184,9 @@ bool held_by_the_solve(const g_node& stand_in) {
     bool counted = false;
     for (half_edge& edge : stand_in.all_edges()) {
         const g_node& other = edge.far_node();
-        if (&other.original_node() != &stand_in.original_node() || !other.is_fixed_geometry()) continue;
+        if (&other.original_node() != &stand_in.original_node() || !other.is_fixed_geometry() ||
+            holds_a_centre_alone(edge))
+            continue;
         const constraint_entry* entry = edge.constraint().solver_record();
         if (!entry) continue;
         if (entry->state == entry_state::value_bound) return false;
@@ -186,7 +198,7 @@ bool held_by_the_solve(const g_node& stand_in) {
 // Whether the solve counts any tie of the stand-in to another copy of its geometry among its constraints.
 bool tied_in_the_solve(const g_node& stand_in) {
     for (half_edge& edge : stand_in.all_edges())
-        if (&edge.far_node().original_node() == &stand_in.original_node() &&
+        if (&edge.far_node().original_node() == &stand_in.original_node() && !holds_a_centre_alone(edge) &&
             edge.constraint().solver_record())
             return true;
     return false;

@@ -125,9 +125,13 @@ bool let_out_of_a_set(const g_node& node) {
 }
 
 // An ellipse let out of its set keeps the radii of its copy, which moves with the set as one body; a circle
-// keeps its radius the same way.
+// keeps its radius the same way. So does a copy of such an ellipse, as a piece solved apart makes one: the
+// radii that it gave the copy would come back to the ellipse, and leave the copy in the set out of shape.
 void hold_radii_of_ellipse_let_out(member_record& record) {
-    if (!record.node->is_ellipse() || !let_out_of_a_set(*record.node)) return;
+    if (!record.node->is_ellipse()) return;
+    const g_node* source = record.node;
+    while (source && !let_out_of_a_set(*source)) source = source->proxied_node();
+    if (!source) return;
     record.freedoms[major_radius_freedom].state = freedom_state::held;
     record.freedoms[minor_radius_freedom].state = freedom_state::held;
 }
