@@ -929,15 +929,16 @@ TEST(move, a_fixed_member_that_fails_to_carry_its_set_takes_the_whole_body_back)
 }
 
 // The fixed line l has a copy in each partition that holds it: p lies on it in one, and in the other c
-// cannot be 7 from it, for l runs through c's centre. That partition fails and puts l back; p, which the
-// other partition solved onto the moved copy, goes back with it. The order of the partitions, which the
-// points made before l set, must not matter: each way l is put back, and what is reported solved holds.
+// cannot be 7 from it, for l runs through c's centre and c's radius is given. That partition fails and puts
+// l back; p, which the other partition solved onto the moved copy, goes back with it. The order of the
+// partitions, which the points made before l set, must not matter: each way l is put back, and what is
+// reported solved holds.
 TEST(move, a_fixed_line_put_back_by_one_partition_takes_back_what_another_solved_on_it) {
     for (const char* before : {"", "point a -10 -10 \n point b 6 9 \n point e -5 -1 \n point f -5 1 \n"
                                    "point g -10 6 \n point i 3 -10 \n point j -2 -3 \n point k -10 -10 \n"}) {
         SCOPED_TRACE(before);
         host h(std::string("line l 3 -3 0 3 \n circle c 3 -10 1 \n") + before +
-               "point p -4 -5 \n coincident on p l \n fix l \n distance d l c 7");
+               "point p -4 -5 \n coincident on p l \n fix l \n distance d l c 7 \n radius rc c 1");
         EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
         EXPECT_TRUE(is_at(h, "l", {3, -3}));
         EXPECT_TRUE(is_at(h, "p", {-4, -5}));
@@ -945,7 +946,7 @@ TEST(move, a_fixed_line_put_back_by_one_partition_takes_back_what_another_solved
     }
     // After an evaluation that put p on l, the move goes back to it: p on l where it was, as reported.
     host h("line l 3 -3 0 3 \n circle c 3 -10 1 \n point p -4 -5 \n coincident on p l \n fix l \n"
-           "distance d l c 7 \n evaluate");
+           "distance d l c 7 \n radius rc c 1 \n evaluate");
     const vec2 solved = h.at("p");
     EXPECT_EQ(h.status("on"), "D_SOLVED");
     EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
@@ -958,7 +959,7 @@ TEST(move, a_fixed_line_put_back_by_one_partition_takes_back_what_another_solved
 // the position mode is where the move found it, for the next call and for another solver.
 TEST(move, a_failed_move_puts_back_no_position_mode_outside_its_partitions) {
     host h("line l 3 -3 0 3 \n circle c 3 -10 1 \n point p -4 -5 \n coincident on p l \n fix l \n"
-           "distance d l c 7 \n evaluate");
+           "distance d l c 7 \n radius rc c 1 \n evaluate");
     ASSERT_EQ(current_position_mode(), position_mode::solved);
     EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
     EXPECT_EQ(current_position_mode(), position_mode::solved);
@@ -967,7 +968,7 @@ TEST(move, a_failed_move_puts_back_no_position_mode_outside_its_partitions) {
 // A spline of a partition put back goes back with the points that define it, and is shown through them.
 TEST(move, a_spline_put_back_after_a_failed_move_goes_back_with_its_points) {
     host h("line l 3 -3 0 3 \n circle c 3 -10 1 \n point p -4 -5 \n point a -8 0 \n point b -2 4 \n"
-           "spline k 2 p a b \n coincident on p l \n fix l \n distance d l c 7");
+           "spline k 2 p a b \n coincident on p l \n fix l \n distance d l c 7 \n radius rc c 1");
     const curve_point start = h.on_curve("k", 0), inside = h.on_curve("k", 0.43265345);
     EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
     EXPECT_TRUE(is_at(h, "p", {-4, -5}));
@@ -997,7 +998,8 @@ TEST(move, a_scalable_set_shown_after_a_failed_move_keeps_its_shape) {
 // no longer solved; p, still on m, is.
 TEST(move, a_partition_taken_back_with_a_fixed_line_judges_its_statuses_at_the_values_of_now) {
     host h("line l 3 -3 0 3 \n line m -7 -7 0 1 \n point p -7 0 \n coincident on p m \n"
-           "distance lm l m 7 along 1 -1 \n fix l \n evaluate \n circle c 3 -10 1 \n distance d l c 7 \n"
+           "distance lm l m 7 along 1 -1 \n fix l \n evaluate \n circle c 3 -10 1 \n distance d l c 7 \n "
+           "radius rc c 1 \n"
            "change lm 1");
     const vec2 solved = h.at("m");
     EXPECT_EQ(h.status("lm"), "D_SOLVED");

@@ -52,11 +52,15 @@ bool is_ring_pair(const g_node& a, const g_node& b) {
            });
 }
 
+bool is_free_radius_circle(const g_node& node) {
+    return node.is_circle() && !is_held_fixed(node) && node.radius_edges.empty();
+}
+
 // The construction that has failed for the two would have found any solution that there is.
 bool is_elementary_pair(const g_node& a, const g_node& b) {
     for (const g_node* node : {&a, &b}) {
         if (node->kind() > geometry_kind::circle) return false;
-        if (node->is_circle() && !is_held_fixed(*node) && node->radius_edges.empty()) return false;
+        if (is_free_radius_circle(*node)) return false;
     }
     for (const half_edge& edge : a.all_edges()) {
         if (&edge.far_node() != &b || edge.both_detached()) continue;
@@ -314,7 +318,10 @@ bool growth_set::seed_is_trivial() const {
     const node_stack &free = core_.free, &held = core_.held;
     const g_node& newest = *free.top();
     if (newest.is_parametric_or_spline()) return false;
-    if (free.size() == 1) return newest.is_point() || !newest.is_fixed_geometry();
+    // A lone circle of free radius is not settled by its failed construction, which keeps the radius: the
+    // numeric solve may change it.
+    if (free.size() == 1)
+        return newest.is_point() || (!newest.is_fixed_geometry() && !is_free_radius_circle(newest));
     if (core_.origin != &failed_node_) return false;
     if (free.size() == 2 && held.empty()) return !is_ring_pair(newest, *free[1]);
     if (free.size() + held.size() != 3) return false;
