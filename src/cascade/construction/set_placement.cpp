@@ -288,11 +288,12 @@ void set_construction::place_scalable_set() {
         spend(*next);
         settled.set(constraint);
         open -= constraint.configuration();
-        // A tie between the two copies of a control point that holds while the set is still free to move
-        // holds the spline's shape across the two sets: the solve that placed the set may have undone the
-        // shake through a point that barely reaches the freedom left, and pruned, the tie would let go.
+        // A tie between the two copies of a control point holds the spline's shape across the two sets, and
+        // is not pruned for holding now: while this set is still free to move, the solve that placed it may
+        // have undone the shake through a point that barely reaches the freedom left; and once it is placed,
+        // the other set may be taken as known while it can still move. Pruned, the tie would let go.
         for (link other : deferred_)
-            if (!settled.is_set(*other.constraint) && !(open > 0 && joins_copies_in_two_sets(other)) &&
+            if (!settled.is_set(*other.constraint) && !joins_copies_in_two_sets(other) &&
                 verify(other) == verdict::redundant)
                 settled.set(*other.constraint), found_.note(verdict::redundant, other);
     }
