@@ -118,6 +118,15 @@ sizes reported_sizes(const internal_geometry& g, bool resized, bool narrowed) {
             narrowed ? g.ellipse_minor_radius() : 0.0};
 }
 
+// A radius or axis of a member of such a set is a length of the set as much as the distances between its
+// members, and is told of its change alike: a member whose size the resolution hides would keep it while its
+// set scales, and the set would lose its shape at the host.
+bool resized_beyond_set_rounding(const internal_geometry& g, double offset, double set_reach) {
+    const double size = g.is_circle() ? g.circle_radius(coords::base) : g.ellipse_major_radius(coords::base);
+    return std::abs(offset) >
+           set_rounding_units * std::numeric_limits<double>::epsilon() * std::max(set_reach, std::abs(size));
+}
+
 } // namespace
 
 bool changed_for_host(const internal_geometry& g) {
@@ -136,8 +145,12 @@ bool report_g_change(internal_geometry& g, bool force, bool to_extension, std::o
     const item_ref item{g.application_pointer(), g.extension_item(), to_extension};
     const transform motion = g.host_mode_transform();
     // The host's answers may be what the radii are read from, so both are read before either is reported.
-    const bool resized = (g.is_circle() || g.is_ellipse()) && resized_for_host(g, motion.offset0);
-    const bool narrowed = g.is_ellipse() && resized_for_host(g, motion.offset1);
+    const auto told_of = [&](double offset) {
+        return resized_for_host(g, offset) ||
+               (set_reach && resized_beyond_set_rounding(g, offset, *set_reach));
+    };
+    const bool resized = (g.is_circle() || g.is_ellipse()) && told_of(motion.offset0);
+    const bool narrowed = g.is_ellipse() && told_of(motion.offset1);
     const auto [size, minor] = reported_sizes(g, resized, narrowed);
 
     const bool scaled = g.is(geometry_kind::scalable_set) && !motion.scale_is_one();

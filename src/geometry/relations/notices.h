@@ -20,7 +20,8 @@ bool g_node_regenerate(internal_geometry& g, bool undo);
 // the extension object, and answers whether it told anything (an offset always answers yes). With `force` an
 // offset is reported even when its distance is the same. With `set_reach`, another member of the geometry's
 // set, whose members reach that far from the origin, has been told of its motion, and the geometry is told
-// of its own wherever that carries it farther than the rounding of numbers of that size.
+// of its own motion, and of its own change of size, wherever either goes farther than the rounding of
+// numbers of that size.
 bool report_g_change(internal_geometry& g, bool force, bool to_extension,
                      std::optional<double> set_reach = std::nullopt);
 
