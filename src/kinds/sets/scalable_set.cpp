@@ -114,11 +114,22 @@ std::optional<double> scale_from_set_constraint(d_node_base& size) {
     return wanted && present ? scale_between(*present, *wanted, res_linear()) : std::nullopt;
 }
 
+// The radius of a circle once its set has taken the size that its own ties give it. A scalable set placed
+// before another may be solved after it, and then still scales its circles.
+double radius_once_sized(const g_node& circle) {
+    const double radius = circle.geometry().circle_radius();
+    const auto* set = node_cast<scalable_set_g_node>(circle.parent_set());
+    if (!set || !set->is_resolved()) return radius;
+    const scalable_ties ties(*set);
+    if (!ties.have_closed_form() || ties.member_distance || (!ties.size && !ties.radius)) return radius;
+    return radius * ties.scale().value_or(1.0);
+}
+
 std::optional<double> scalable_ties::scale() const {
     if (size) return scale_from_set_constraint(*size);
     if (!radius) return 1.0;
-    return scale_between(radius->node().geometry().circle_radius(),
-                         radius->far_node().geometry().circle_radius(), res_linear());
+    return scale_between(radius->node().geometry().circle_radius(), radius_once_sized(radius->far_node()),
+                         res_linear());
 }
 
 // The members that left the set have been solved; their proxies must come to lie as far apart.
