@@ -491,7 +491,9 @@ radius_tie radius_tie_of(const half_edge& edge) {
     if (own) {
         if (radius_is_settled(far)) return radius_tie::sizes;
         if (!other) return radius_tie::none;
-        return sized_otherwise(*other) && !sized_otherwise(*own) ? radius_tie::waits : radius_tie::follows;
+        if (!sized_otherwise(*other)) return radius_tie::follows;
+        // Sized at both ends, the equality holds or not whatever is placed first.
+        return sized_otherwise(*own) ? radius_tie::none : radius_tie::waits;
     }
     // A rigid set keeps its sizes: a scalable set at the far end that nothing else sizes takes the radius.
     if (!other || radius_is_settled(far) || sized_otherwise(*other)) return radius_tie::none;

@@ -237,7 +237,8 @@ bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge
 // equality can take from it: the equality sizes the set once the far circle's radius is settled, and a set
 // at the far end that nothing else sizes takes its size from this one.
 enum class radius_tie {
-    none,    // a plain equation, where neither end may scale or the far circle is free geometry still open
+    none,    // a plain equation: neither end may scale, the far circle is free and still open, or both ends
+             // are sized otherwise
     sizes,   // the far radius is settled: the equality fixes the scale of the member's set
     follows, // the scalable set at the far end takes its size from this one, once this one is placed
     waits,   // the scalable set at the far end is sized otherwise, and is to be placed first
