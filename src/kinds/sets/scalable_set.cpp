@@ -47,8 +47,14 @@ struct scalable_ties {
                 if (own->other_end(member)->parent_set() == &set) member_distance = own;
                 continue;
             }
-            for (half_edge& edge : member.attached_edges())
-                if (is_tie(edge.constraint()) && seen.set(edge.holder())) add(edge);
+            for (half_edge& edge : member.attached_edges()) {
+                if (!is_tie(edge.constraint()) || radius_tie_followed(set, edge) || !seen.set(edge.holder()))
+                    continue;
+                if (radius_tie_sized_set(set, edge))
+                    ++count, ++pulls, radius = &edge;
+                else
+                    add(edge);
+            }
             for (half_edge& edge : member.radius_edges.attached())
                 if (seen.set(edge.holder())) ++count, ++pulls, size = &edge.holder();
         }
@@ -58,14 +64,19 @@ struct scalable_ties {
     bool have_one_pull() const { return pulls == 1 && pull; }
 
     bool have_closed_form() const {
-        if (count == 1) return member_distance || size || angle;
-        if (count == 2) return angle && (member_distance || size);
+        const bool sized = size || radius;
+        if (count == 1) return member_distance || sized || angle;
+        if (count == 2) return angle && (member_distance || sized);
         return count == 3 && angle && contact;
     }
+
+    // The scale that the size tie asks for, from where the members lie now.
+    std::optional<double> scale() const;
 
     int count = 0;
     d_node* member_distance = nullptr; // the relation of a split at two anchors
     d_node_base* size = nullptr;       // a length or a radius within the set
+    half_edge* radius = nullptr;       // at a member, an equality with a settled radius outside the set
     half_edge* angle = nullptr;
     half_edge* contact = nullptr;
     int pulls = 0; // the ties on members that do not hold the set, and the set's scale ties wherever they are
@@ -101,6 +112,24 @@ std::optional<double> scale_from_set_constraint(d_node_base& size) {
     const std::optional<double> wanted = size.is_r_node() ? size.target_value() : size.current_value();
     const std::optional<double> present = size.measured_value();
     return wanted && present ? scale_between(*present, *wanted, res_linear()) : std::nullopt;
+}
+
+// The radius of a circle once its set has taken the size that its own ties give it. A scalable set placed
+// before another may be solved after it, and then still scales its circles.
+double radius_once_sized(const g_node& circle) {
+    const double radius = circle.geometry().circle_radius();
+    const auto* set = node_cast<scalable_set_g_node>(circle.parent_set());
+    if (!set || !set->is_resolved()) return radius;
+    const scalable_ties ties(*set);
+    if (!ties.have_closed_form() || ties.member_distance || (!ties.size && !ties.radius)) return radius;
+    return radius * ties.scale().value_or(1.0);
+}
+
+std::optional<double> scalable_ties::scale() const {
+    if (size) return scale_from_set_constraint(*size);
+    if (!radius) return 1.0;
+    return scale_between(radius->node().geometry().circle_radius(), radius_once_sized(radius->far_node()),
+                         res_linear());
 }
 
 // The members that left the set have been solved; their proxies must come to lie as far apart.
@@ -227,7 +256,8 @@ vec2 scale_centre(const scalable_set_g_node& set, double scale) {
 // place as the rounding of the far places that it passes through allows: the size tie misses by that much of
 // its value. With the copies back on their members, the tie measured again gives the small scale that
 // takes the rest, about the same place, and numbers of the size that the set now has keep it.
-void scale_to_size(scalable_set_g_node& set, const transform& motion, vec2 centre, d_node_base& size) {
+void scale_to_size(scalable_set_g_node& set, const transform& motion, vec2 centre,
+                   const scalable_ties& ties) {
     const kept_copies copies(set.members);
     const auto move_by = [&](const transform& step) {
         const transform held = set.followed_motion(step);
@@ -235,7 +265,7 @@ void scale_to_size(scalable_set_g_node& set, const transform& motion, vec2 centr
         copies.put_back(held);
     };
     move_by(motion);
-    const std::optional<double> rest = scale_from_set_constraint(size);
+    const std::optional<double> rest = ties.scale();
     if (!rest || *rest == 1.0) return;
     transform step;
     step.scale_about(centre, *rest);
@@ -360,7 +390,7 @@ void scalable_set_g_node::mark_resolved_status(node_status s) {
         if (scalable_set_relation(member)) continue;
         // What a fixed member is constrained to is placed from it, for the member does not move.
         if (member.is_fixed_geometry() && held_by_fixed_members()) continue;
-        if (has_live_constraint(member)) member.mark_resolved_status(s);
+        if (has_live_constraint(member)) mark_member_resolved_status(member, s);
         if (const edge_range radii = member.radius_edges.attached(); !radii.empty())
             radii.front().holder().set_status(node_status::resolved);
     }
@@ -407,7 +437,7 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
         }
     if (!ties.have_closed_form()) return solve_numerically(request);
 
-    std::optional<double> scale = ties.size ? scale_from_set_constraint(*ties.size) : 1.0;
+    std::optional<double> scale = ties.scale();
     // A translation keeps the size, so the members that left the set keep their distance instead.
     if (scale && ties.member_distance && !is_translated())
         scale = scale_from_member_distance(*ties.member_distance);
@@ -415,8 +445,9 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
 
     transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
     const bool scales = std::abs(*scale - 1) > res_angular();
-    // Where a contact or the members that left the set place it after the scale, it scales about the origin.
-    const bool sized_by_its_tie_alone = ties.size && !ties.member_distance && !ties.contact;
+    // Where a contact or the members that left the set place it after the scale, it scales about the
+    // origin.
+    const bool sized_by_its_tie_alone = (ties.size || ties.radius) && !ties.member_distance && !ties.contact;
     const vec2 centre = scales && sized_by_its_tie_alone ? scale_centre(*this, *scale) : vec2{};
     if (scales) motion.scale_about(centre, *scale);
     if (const half_edge* contact = ties.contact) {
@@ -426,7 +457,7 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
         follow_member_that_left(*this, *ties.member_distance, motion);
     }
     if (scales && sized_by_its_tie_alone)
-        scale_to_size(*this, motion, centre, *ties.size);
+        scale_to_size(*this, motion, centre, ties);
     else
         compose_transform(motion, false);
     return true;

@@ -14,6 +14,7 @@
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/split_marker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rkn {
@@ -220,6 +221,7 @@ private:
             anchors_.lines_only = anchors_.lines_only && member.is_line();
             return true;
         }
+        if (radius_tie_of(edge) == radius_tie::follows) return true;
         tied = true;
         equations_ += constraint.freedoms_removed;
         return usable_as_help_base(member, false) && !member.is_offset_node();
@@ -340,6 +342,12 @@ private:
         g_node& member = edge.node();
         if (!free_ || is_member_internal(constraint)) return false;
         if (constraint.ends_in_same_group()) return &edge.far_node() == scale_member_ || take_scale(edge);
+        switch (radius_tie_of(edge)) {
+        case radius_tie::sizes: ++scales_; return true;
+        case radius_tie::follows: return true;
+        case radius_tie::waits: return false;
+        case radius_tie::none: break;
+        }
         const bool to_held = is_held_fixed(edge.far_node());
         ties_to_movable_ += !to_held;
         if (constraint.is_angular()) {
@@ -426,6 +434,95 @@ bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge
     const std::optional<vec2> pivot = set.pivot_left_by_fixed_members();
     if (!pivot) return false;
     return passes_through(edge.far_node(), *pivot) && !constraint.check_satisfied();
+}
+
+namespace {
+
+// The scalable set of the circle, while that set may still scale.
+const scalable_set_g_node* scaling_set_of(const g_node& circle) {
+    const auto* set = node_cast<scalable_set_g_node>(circle.parent_set());
+    return set && set->remaining_freedoms().scale > 0 ? set : nullptr;
+}
+
+// A circle of no size scales to no other size.
+bool has_a_size(const g_node& circle) {
+    return circle.is(geometry_kind::circle) && circle.geometry().circle_radius() >= res_linear();
+}
+
+// The radius cannot change any more: the circle is held, its radius is no freedom, its set keeps its size,
+// or what holds it has been placed.
+bool radius_is_settled(const g_node& circle) {
+    if (is_held_fixed(circle) || circle.is(geometry_kind::circle_variant)) return true;
+    if (circle.parent_set() && !scaling_set_of(circle)) return true;
+    return circle.containing_set_or_self().is_resolved();
+}
+
+bool is_radius_tie(const half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    const g_node &member = edge.node(), &far = edge.far_node();
+    return constraint.is(d_type::equal_radius) && !constraint.retired && far.is_circle() &&
+           has_a_size(member) && member.parent_set() && far.parent_set() != member.parent_set();
+}
+
+// The scalable set takes a size from its own ties, or from a settled radius outside it.
+bool sized_otherwise(const scalable_set_g_node& set) {
+    if (set.removed_freedoms() > 0) return true;
+    for (const g_node& member : set.members)
+        for (const half_edge& edge : member.attached_edges())
+            if (is_radius_tie(edge) && radius_is_settled(edge.far_node())) return true;
+    return false;
+}
+
+// Placed before `set`, or with a radius that no placing changes.
+bool settled_before(const g_node& circle, const scalable_set_g_node& set) {
+    if (is_held_fixed(circle) || circle.is(geometry_kind::circle_variant)) return true;
+    if (circle.parent_set() && !scaling_set_of(circle)) return true;
+    const int placed = circle.containing_set_or_self().serial;
+    return placed > 0 && placed < set.serial;
+}
+
+} // namespace
+
+radius_tie radius_tie_of(const half_edge& edge) {
+    if (!is_radius_tie(edge)) return radius_tie::none;
+    const g_node &member = edge.node(), &far = edge.far_node();
+    const scalable_set_g_node* own = scaling_set_of(member);
+    const scalable_set_g_node* other = scaling_set_of(far);
+    if (own) {
+        if (radius_is_settled(far)) return radius_tie::sizes;
+        if (!other) return radius_tie::none;
+        if (!sized_otherwise(*other)) return radius_tie::follows;
+        // Sized at both ends, the equality holds or not whatever is placed first.
+        return sized_otherwise(*own) ? radius_tie::none : radius_tie::waits;
+    }
+    // A rigid set keeps its sizes: a scalable set at the far end that nothing else sizes takes the radius.
+    if (!other || radius_is_settled(far) || sized_otherwise(*other)) return radius_tie::none;
+    return radius_tie::follows;
+}
+
+bool radius_tie_sized_set(const scalable_set_g_node& set, const half_edge& edge) {
+    return is_radius_tie(edge) && scaling_set_of(edge.node()) == &set && settled_before(edge.far_node(), set);
+}
+
+bool radius_tie_followed(const scalable_set_g_node& set, const half_edge& edge) {
+    return is_radius_tie(edge) && scaling_set_of(edge.node()) == &set && scaling_set_of(edge.far_node()) &&
+           !settled_before(edge.far_node(), set);
+}
+
+void mark_member_resolved_status(g_node& member, node_status s) {
+    const auto followed = [](const half_edge& edge) { return radius_tie_of(edge) == radius_tie::follows; };
+    const edge_range ring = member.attached_edges();
+    if (member.is_held_geometry() || std::none_of(ring.begin(), ring.end(), followed))
+        return member.mark_resolved_status(s);
+    edge_stack edges;
+    for (half_edge& edge : ring)
+        if (!followed(edge)) edges.push(&edge);
+    for (half_edge* edge : edges.oldest_first()) {
+        if (edge->is_detached() && &edge->far_node() == &member) continue;
+        edge->constraint().set_status(s);
+        edge->partner().detach();
+        edge->constraint().release_unknown();
+    }
 }
 
 solve_code set_g_node::solvability(g_node** representative, edge_stack*, bool) {

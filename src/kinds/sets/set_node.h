@@ -232,6 +232,28 @@ inline bool held_where_it_lies(const g_node& node) {
 // the sub-problem's to know and not the set's.
 bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge);
 
+// What an equality of radii between a circle of a set and a circle outside that set asks of the set, where a
+// scalable set that may still scale lies at one end or the other. Its scale is the one freedom that such an
+// equality can take from it: the equality sizes the set once the far circle's radius is settled, and a set
+// at the far end that nothing else sizes takes its size from this one.
+enum class radius_tie {
+    none,    // a plain equation: neither end may scale, the far circle is free and still open, or both ends
+             // are sized otherwise
+    sizes,   // the far radius is settled: the equality fixes the scale of the member's set
+    follows, // the scalable set at the far end takes its size from this one, once this one is placed
+    waits,   // the scalable set at the far end is sized otherwise, and is to be placed first
+};
+radius_tie radius_tie_of(const half_edge& edge);
+// The same, once the sets are placed: whether the equality sized the member's scalable set from a radius
+// settled before the set was placed.
+bool radius_tie_sized_set(const scalable_set_g_node& set, const half_edge& edge);
+// Whether the far end of such an equality is a scalable set, placed after this one, that took its size
+// from it.
+bool radius_tie_followed(const scalable_set_g_node& set, const half_edge& edge);
+// `g_node::mark_resolved_status` of a member of a placed set, which leaves to the scalable set at their far
+// end the equalities of radii that it is still to take its size from.
+void mark_member_resolved_status(g_node& member, node_status s);
+
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
 // A stand-in whose ties have gone over to a free copy of that geometry is held by the copy alone: it holds
 // the set against a motion of the set, but not when a split carries the set together with the copy.

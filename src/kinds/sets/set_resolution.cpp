@@ -85,7 +85,7 @@ bool directed_by_a_fixed_line(const set_g_node& set, const g_node& member) {
 void set_g_node::mark_resolved_status(node_status s) {
     for (g_node& member : members)
         if (has_live_constraint(member) && !directed_by_a_fixed_line(*this, member))
-            member.mark_resolved_status(s);
+            mark_member_resolved_status(member, s);
 }
 
 void set_g_node::requeue_neighbours(node_list& unknown) {

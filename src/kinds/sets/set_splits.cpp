@@ -223,9 +223,14 @@ bool anchors_rigidly_related(g_node& a, g_node& b) {
     return false;
 }
 
+// An equality of radii that a scalable set takes as its size places no member: the member stays in its set.
+bool takes_part_in_split(const half_edge& edge) { return radius_tie_of(edge) == radius_tie::none; }
+
 bool has_tie(const g_node& member, bool ignore_angular) {
     for (half_edge& edge : member.attached_edges())
-        if (!edge.constraint().retired && !(ignore_angular && edge.constraint().is_angular())) return true;
+        if (!edge.constraint().retired && !(ignore_angular && edge.constraint().is_angular()) &&
+            takes_part_in_split(edge))
+            return true;
     return member.is_fixed_geometry();
 }
 
@@ -282,7 +287,7 @@ bool resolve_set_one_anchor(set_g_node& set, bool angular, split_lists lists) {
             if (constraint.retired || handed_over.is_set(constraint)) continue;
             if (constraint.ends_in_same_group()) {
                 inside = &constraint;
-            } else if (!angular || !constraint.is_angular()) {
+            } else if ((!angular || !constraint.is_angular()) && takes_part_in_split(edge)) {
                 leaves = true;
                 if (inside) break;
             }
