@@ -233,6 +233,26 @@ class MissCarriedThroughAGrowth(unittest.TestCase):
                 self.assertEqual(self.judged(shrunk_a, grown_a), holds)
 
 
+class MissOfAGrownSet(unittest.TestCase):
+    SHAPE, GROWTH = {"a": (1.0, 0.0), "b": (2.0, 0.0), "c": (1.0, 1.0)}, 1e6
+
+    def judged(self, miss):
+        """A scalable set a unit across grown a millionfold about a, with c left `miss` off its place."""
+        grown = {name: (1 + self.GROWTH * (x - 1), self.GROWTH * y) for name, (x, y) in self.SHAPE.items()}
+        grown["c"] = (grown["c"][0], grown["c"][1] + miss)
+        script = GROUND + "".join(f"point {name} {x!r} {y!r}\n" for name, (x, y) in self.SHAPE.items())
+        script += "scalable_set s a b c\nevaluate\n"
+        return verdict(script, [report({**AXIS, **grown})])
+
+    def test_a_grown_set_is_judged_to_the_resolution_it_grew_and_the_tolerance(self):
+        for miss, holds in [
+            (5e-3, True),  # each length as good as the resolution at its ends, grown a millionfold
+            (0.3, False),  # but not to a millionth of its length: the tolerance does not grow with the set
+        ]:
+            with self.subTest(miss=miss):
+                self.assertEqual(self.judged(miss), holds)
+
+
 class FixedGeometryUndone(unittest.TestCase):
     def judged(self, actions, places):
         """A fixed point f, at 5 + 5i before the actions, reported at each of `places` after them."""
