@@ -540,6 +540,16 @@ class PatternStep(unittest.TestCase):
             with self.subTest(solved=solved):
                 self.assertEqual(measured(GROUND + self.ROW, "q3", solved) < 1e-9, holds)
 
+    def test_a_pair_at_the_centre_of_a_circular_pattern_leaves_the_step_to_the_next_solved_pair(self):
+        fan = "circle a 0 0 1\ncircle b 0 0 1\npoint p 5 0\npoint q 0 5\npoint r 3 0\n" + "pattern pt O\n"
+        fan += "patterned n1 a b pt 1\npatterned n2 p q pt 1\npatterned n3 r s pt 1\n"
+        for s, holds in [
+            ("0 3", True),  # a quarter turn, as p to q shows
+            ("2.1213203435596424 2.1213203435596424", False),  # not an eighth, which no solved pair shows
+        ]:
+            with self.subTest(s=s):
+                self.assertEqual(measured(GROUND + f"point s {s}\n" + fan, "n3") < 1e-9, holds)
+
 
 class Normals(unittest.TestCase):
     def test_curves_are_normal_where_they_cross_at_a_right_angle_and_a_point_circle_never_misses(self):
