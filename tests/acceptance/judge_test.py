@@ -588,12 +588,19 @@ class Erasing(unittest.TestCase):
 
     def test_a_set_that_names_an_erased_node_is_refused_and_takes_no_member_from_another(self):
         script = GROUND + "point a 0 0\npoint b 1 0\npoint c 2 0\n{}set s a b c\nevaluate\n"
-        for before, holds in [("erase c\n", True), ("", False), ("set t a b\nerase c\n", False)]:
-            with self.subTest(before=before):
+        for before, status, holds in [
+            ("erase c\n", "REFUSED", True),
+            ("erase c\n", "G_UNDER_DEFINED", False),  # a set taken in all the same is a fault of its own
+            ("", "G_UNDER_DEFINED", False),
+            ("set t a b\nerase c\n", "REFUSED", False),
+        ]:
+            with self.subTest(before=before, status=status):
                 after = {**AXIS, "a": (0, 0), "b": (3, 0)}
                 if "erase c" not in before:
                     after["c"] = (2, 0)
-                self.assertEqual(verdict(script.format(before), [report(after)]), holds)
+                done = report(after)
+                done.statuses["s"] = status
+                self.assertEqual(verdict(script.format(before), [done]), holds)
 
     def test_erasing_a_control_point_erases_its_spline_and_the_constraints_on_it(self):
         drawn = "point a 0 0\npoint b 5 0\npoint c 10 0\npoint p 5 1\npoint q 5 -2\nspline s 2 a b c\n"
