@@ -285,6 +285,23 @@ class FixedGeometryUndone(unittest.TestCase):
                 self.assertEqual(verdict(script, [dragged, undone]), holds)
 
 
+class FixedGeometryLeftByADrag(unittest.TestCase):
+    def test_a_drag_of_fixed_geometry_carries_only_it_and_what_holds_it(self):
+        """f and g fixed, g at first alone and then in a set with f; f dragged by 1 + 2i in one call."""
+        for grouped, origin, g, holds in [
+            ("", 0j, 9 + 5j, True),
+            ("", 1 + 0j, 9 + 5j, False),  # the origin is fixed, and no drag of f carries it
+            ("", 0j, 10 + 7j, False),  # nor g
+            ("set s f g\n", 0j, 10 + 7j, True),  # but g goes with its set
+        ]:
+            script = GROUND + "point f 5 5\npoint g 9 5\nfix f g\n" + grouped + "drag f 1 2 1\n"
+            dragged = report({**AXIS, "O": (origin.real, origin.imag), "f": (6, 7), "g": (g.real, g.imag)})
+            if grouped:
+                dragged.statuses["s"], dragged.numbers["s"] = "G_UNDER_DEFINED", []
+            with self.subTest(grouped=grouped, origin=origin, g=g):
+                self.assertEqual(verdict(script, [dragged]), holds)
+
+
 class MembersOfAFixedSet(unittest.TestCase):
     def judged(self, actions, offsets, fixed="s"):
         """The set s of the point p and of the spline k on a, b and c, with s (or what `fixed` names) fixed; after
