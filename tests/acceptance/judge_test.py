@@ -60,6 +60,17 @@ class ConstraintRounding(unittest.TestCase):
             with self.subTest(first=first, units=units, actions=actions):
                 self.assertEqual(self.judged(first, units * unit, actions), holds)
 
+    def test_a_direction_rounds_as_a_unit_vector_wherever_its_line_lies(self):
+        for statement, direction, holds in [
+            ("parallel k X l", (1, 1e-7), True),
+            ("parallel k X l", (1, 1e-5), False),  # far off, the host's numbers still hold a direction finer
+            ("perpendicular k X l", (1e-5, 1), False),
+            ("angle k X l 0", (1, 1e-5), False),
+        ]:
+            script = GROUND + f"line l 0 {self.FAR!r} 1 0\n{statement}\nevaluate\n"
+            with self.subTest(statement=statement, direction=direction):
+                self.assertEqual(verdict(script, [report({**AXIS, "l": (0, self.FAR, *direction)}, ["k"])]), holds)
+
 
 class SetRounding(unittest.TestCase):
     WIDTH, GROWTH = 1e-7, 1e6
