@@ -60,6 +60,13 @@ class ConstraintRounding(unittest.TestCase):
             with self.subTest(first=first, units=units, actions=actions):
                 self.assertEqual(self.judged(first, units * unit, actions), holds)
 
+    def test_a_radius_rounds_as_numbers_of_its_size_wherever_its_centre_lies(self):
+        script = GROUND + "circle far 1e12 0 1\ncircle c 0 0 1\nequal_radius k far c\nevaluate\n"
+        for radius, holds in [(1.0001, True), (1.0, False)]:  # c's radius is 1.0001, which far's number can hold
+            with self.subTest(radius=radius):
+                numbers = {**AXIS, "far": (1e12, 0, radius), "c": (0, 0, 1.0001)}
+                self.assertEqual(verdict(script, [report(numbers, ["k"])]), holds)
+
     def test_a_direction_rounds_as_a_unit_vector_wherever_its_line_lies(self):
         for statement, direction, holds in [
             ("parallel k X l", (1, 1e-7), True),
