@@ -60,6 +60,24 @@ class ConstraintRounding(unittest.TestCase):
             with self.subTest(first=first, units=units, actions=actions):
                 self.assertEqual(self.judged(first, units * unit, actions), holds)
 
+    def test_a_radius_rounds_as_numbers_of_its_size_wherever_its_centre_lies(self):
+        script = GROUND + "circle far 1e12 0 1\ncircle c 0 0 1\nequal_radius k far c\nevaluate\n"
+        for radius, holds in [(1.0001, True), (1.0, False)]:  # c's radius is 1.0001, which far's number can hold
+            with self.subTest(radius=radius):
+                numbers = {**AXIS, "far": (1e12, 0, radius), "c": (0, 0, 1.0001)}
+                self.assertEqual(verdict(script, [report(numbers, ["k"])]), holds)
+
+    def test_a_direction_rounds_as_a_unit_vector_wherever_its_line_lies(self):
+        for statement, direction, holds in [
+            ("parallel k X l", (1, 1e-7), True),
+            ("parallel k X l", (1, 1e-5), False),  # far off, the host's numbers still hold a direction finer
+            ("perpendicular k X l", (1e-5, 1), False),
+            ("angle k X l 0", (1, 1e-5), False),
+        ]:
+            script = GROUND + f"line l 0 {self.FAR!r} 1 0\n{statement}\nevaluate\n"
+            with self.subTest(statement=statement, direction=direction):
+                self.assertEqual(verdict(script, [report({**AXIS, "l": (0, self.FAR, *direction)}, ["k"])]), holds)
+
 
 class SetRounding(unittest.TestCase):
     WIDTH, GROWTH = 1e-7, 1e6
@@ -233,6 +251,26 @@ class MissCarriedThroughAGrowth(unittest.TestCase):
                 self.assertEqual(self.judged(shrunk_a, grown_a), holds)
 
 
+class MissOfAGrownSet(unittest.TestCase):
+    SHAPE, GROWTH = {"a": (1.0, 0.0), "b": (2.0, 0.0), "c": (1.0, 1.0)}, 1e6
+
+    def judged(self, miss):
+        """A scalable set a unit across grown a millionfold about a, with c left `miss` off its place."""
+        grown = {name: (1 + self.GROWTH * (x - 1), self.GROWTH * y) for name, (x, y) in self.SHAPE.items()}
+        grown["c"] = (grown["c"][0], grown["c"][1] + miss)
+        script = GROUND + "".join(f"point {name} {x!r} {y!r}\n" for name, (x, y) in self.SHAPE.items())
+        script += "scalable_set s a b c\nevaluate\n"
+        return verdict(script, [report({**AXIS, **grown})])
+
+    def test_a_grown_set_is_judged_to_the_resolution_it_grew_and_the_tolerance(self):
+        for miss, holds in [
+            (5e-3, True),  # each length as good as the resolution at its ends, grown a millionfold
+            (0.3, False),  # but not to a millionth of its length: the tolerance does not grow with the set
+        ]:
+            with self.subTest(miss=miss):
+                self.assertEqual(self.judged(miss), holds)
+
+
 class FixedGeometryUndone(unittest.TestCase):
     def judged(self, actions, places):
         """A fixed point f, at 5 + 5i before the actions, reported at each of `places` after them."""
@@ -263,6 +301,23 @@ class FixedGeometryUndone(unittest.TestCase):
             undone.statuses["s"] = status
             with self.subTest(status=status):
                 self.assertEqual(verdict(script, [dragged, undone]), holds)
+
+
+class FixedGeometryLeftByADrag(unittest.TestCase):
+    def test_a_drag_of_fixed_geometry_carries_only_it_and_what_holds_it(self):
+        """f and g fixed, g at first alone and then in a set with f; f dragged by 1 + 2i in one call."""
+        for grouped, origin, g, holds in [
+            ("", 0j, 9 + 5j, True),
+            ("", 1 + 0j, 9 + 5j, False),  # the origin is fixed, and no drag of f carries it
+            ("", 0j, 10 + 7j, False),  # nor g
+            ("set s f g\n", 0j, 10 + 7j, True),  # but g goes with its set
+        ]:
+            script = GROUND + "point f 5 5\npoint g 9 5\nfix f g\n" + grouped + "drag f 1 2 1\n"
+            dragged = report({**AXIS, "O": (origin.real, origin.imag), "f": (6, 7), "g": (g.real, g.imag)})
+            if grouped:
+                dragged.statuses["s"], dragged.numbers["s"] = "G_UNDER_DEFINED", []
+            with self.subTest(grouped=grouped, origin=origin, g=g):
+                self.assertEqual(verdict(script, [dragged]), holds)
 
 
 class MembersOfAFixedSet(unittest.TestCase):
@@ -520,6 +575,16 @@ class PatternStep(unittest.TestCase):
             with self.subTest(solved=solved):
                 self.assertEqual(measured(GROUND + self.ROW, "q3", solved) < 1e-9, holds)
 
+    def test_a_pair_at_the_centre_of_a_circular_pattern_leaves_the_step_to_the_next_solved_pair(self):
+        fan = "circle a 0 0 1\ncircle b 0 0 1\npoint p 5 0\npoint q 0 5\npoint r 3 0\n" + "pattern pt O\n"
+        fan += "patterned n1 a b pt 1\npatterned n2 p q pt 1\npatterned n3 r s pt 1\n"
+        for s, holds in [
+            ("0 3", True),  # a quarter turn, as p to q shows
+            ("2.1213203435596424 2.1213203435596424", False),  # not an eighth, which no solved pair shows
+        ]:
+            with self.subTest(s=s):
+                self.assertEqual(measured(GROUND + f"point s {s}\n" + fan, "n3") < 1e-9, holds)
+
 
 class Normals(unittest.TestCase):
     def test_curves_are_normal_where_they_cross_at_a_right_angle_and_a_point_circle_never_misses(self):
@@ -558,12 +623,19 @@ class Erasing(unittest.TestCase):
 
     def test_a_set_that_names_an_erased_node_is_refused_and_takes_no_member_from_another(self):
         script = GROUND + "point a 0 0\npoint b 1 0\npoint c 2 0\n{}set s a b c\nevaluate\n"
-        for before, holds in [("erase c\n", True), ("", False), ("set t a b\nerase c\n", False)]:
-            with self.subTest(before=before):
+        for before, status, holds in [
+            ("erase c\n", "REFUSED", True),
+            ("erase c\n", "G_UNDER_DEFINED", False),  # a set taken in all the same is a fault of its own
+            ("", "G_UNDER_DEFINED", False),
+            ("set t a b\nerase c\n", "REFUSED", False),
+        ]:
+            with self.subTest(before=before, status=status):
                 after = {**AXIS, "a": (0, 0), "b": (3, 0)}
                 if "erase c" not in before:
                     after["c"] = (2, 0)
-                self.assertEqual(verdict(script.format(before), [report(after)]), holds)
+                done = report(after)
+                done.statuses["s"] = status
+                self.assertEqual(verdict(script.format(before), [done]), holds)
 
     def test_erasing_a_control_point_erases_its_spline_and_the_constraints_on_it(self):
         drawn = "point a 0 0\npoint b 5 0\npoint c 10 0\npoint p 5 1\npoint q 5 -2\nspline s 2 a b c\n"

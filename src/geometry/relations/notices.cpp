@@ -51,11 +51,12 @@ double least_told(double extent, double tolerance) {
 
 double least_told_shift(vec2 at) { return least_told(extent_of(at), length_tolerance()); }
 
-// A radius is told of as its transform's offsets are judged negligible, at a fifth of a shift.
+// A radius is told of as its transform's offsets are judged negligible, at a fifth of a shift. The host holds
+// a radius as a number of its own, so what it can tell of a change is the rounding of the radius, wherever
+// the centre lies.
 bool resized_for_host(const internal_geometry& g, double offset) {
     const double size = g.is_circle() ? g.circle_radius(coords::base) : g.ellipse_major_radius(coords::base);
-    const double extent = std::max(extent_of(g.generic_point(coords::base)), std::abs(size));
-    return std::abs(offset) >= least_told(extent, 0.2 * length_tolerance());
+    return std::abs(offset) >= least_told(std::abs(size), 0.2 * length_tolerance());
 }
 
 // The motion with its cosine and sine made a unit turn. A record composed with its inverse, as a geometry put
