@@ -10,6 +10,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
+#include "kinds/splines/spline_node.h"
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
 #include "partition/partition.h"
@@ -208,6 +209,26 @@ void statuses_before_autodimension::put_back_where_unheld(partition& p) const {
                 before->second == d_status::solved ? d_status::not_solved : before->second;
         },
         p.constraint_list, p.radius_list, p.equation_list);
+}
+
+void spline_curves_before_autodimension::note(partition& p) {
+    for_each_node(p, [&](g_node& node) {
+        auto* spline = node_cast<spline_g_node>(node);
+        if (!spline || node.stands_in()) return;
+        spline_geometry& curve = spline->curve();
+        spline_state& kept = kept_.emplace_back(&curve, spline_state{}).second;
+        for (int i = 0; i < curve.control_point_count(); ++i)
+            kept.points.push_back(curve.control_point(i, coords::base));
+        for (int j = 0; j < curve.knot_count(); ++j) kept.knots.push_back(curve.knot(j));
+    });
+}
+
+void spline_curves_before_autodimension::put_back() const {
+    for (const auto& [curve, kept] : kept_) {
+        if (std::ssize(kept.points) != curve->control_point_count()) continue;
+        for (int i = 0; i < curve->control_point_count(); ++i) curve->set_control_point(i, kept.points[i]);
+        if (std::ssize(kept.knots) == curve->knot_count()) curve->set_knots(kept.knots);
+    }
 }
 
 } // namespace rkn

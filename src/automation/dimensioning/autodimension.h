@@ -3,10 +3,14 @@
 // out well defined is offered to the host, which accepts it by adding that dimension from its callback.
 #pragma once
 
+#include "geometry/curved/spline_geometry.h"
+
 #include <rkn/enums.h>
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace rkn {
 
@@ -40,6 +44,18 @@ public:
 
 private:
     std::unordered_map<const d_node_base*, d_status> kept_;
+};
+
+// The curves of the host's splines before automatic dimensioning. A spline's curve is refitted to the control
+// points that a solve moves, so the run's solves leave the curves where they placed them; the host has its
+// splines as they were.
+class spline_curves_before_autodimension {
+public:
+    void note(partition& p);
+    void put_back() const;
+
+private:
+    std::vector<std::pair<spline_geometry*, spline_state>> kept_;
 };
 
 // How many solves the last run made, its trials among them.
