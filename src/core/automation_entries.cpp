@@ -46,7 +46,7 @@ RKN_autodim_status autodimension(engine_core& core) {
             part.kind = evaluation_kind::full;
         }
         const RKN_autodim_status status = autodimension_partition(part);
-        curves.put_back();
+        curves.put_back(part);
         if (status == RKN_AUTODIM_COMPLETED) before.put_back_where_unheld(part);
         return status;
     });

@@ -211,24 +211,36 @@ void statuses_before_autodimension::put_back_where_unheld(partition& p) const {
         p.constraint_list, p.radius_list, p.equation_list);
 }
 
-void spline_curves_before_autodimension::note(partition& p) {
+namespace {
+
+template <class Visit>
+void for_each_spline_curve(partition& p, Visit visit) {
     for_each_node(p, [&](g_node& node) {
-        auto* spline = node_cast<spline_g_node>(node);
-        if (!spline || node.stands_in()) return;
-        spline_geometry& curve = spline->curve();
-        spline_state& kept = kept_.emplace_back(&curve, spline_state{}).second;
+        if (auto* spline = node_cast<spline_g_node>(node); spline && !node.stands_in())
+            visit(spline->curve());
+    });
+}
+
+} // namespace
+
+void spline_curves_before_autodimension::note(partition& p) {
+    for_each_spline_curve(p, [&](spline_geometry& curve) {
+        spline_state& kept = kept_[&curve];
         for (int i = 0; i < curve.control_point_count(); ++i)
             kept.points.push_back(curve.control_point(i, coords::base));
         for (int j = 0; j < curve.knot_count(); ++j) kept.knots.push_back(curve.knot(j));
     });
 }
 
-void spline_curves_before_autodimension::put_back() const {
-    for (const auto& [curve, kept] : kept_) {
-        if (std::ssize(kept.points) != curve->control_point_count()) continue;
-        for (int i = 0; i < curve->control_point_count(); ++i) curve->set_control_point(i, kept.points[i]);
-        if (std::ssize(kept.knots) == curve->knot_count()) curve->set_knots(kept.knots);
-    }
+void spline_curves_before_autodimension::put_back(partition& p) const {
+    for_each_spline_curve(p, [&](spline_geometry& curve) {
+        const auto found = kept_.find(&curve);
+        if (found == kept_.end()) return;
+        const spline_state& kept = found->second;
+        if (std::ssize(kept.points) != curve.control_point_count()) return;
+        for (int i = 0; i < curve.control_point_count(); ++i) curve.set_control_point(i, kept.points[i]);
+        if (std::ssize(kept.knots) == curve.knot_count()) curve.set_knots(kept.knots);
+    });
 }
 
 } // namespace rkn

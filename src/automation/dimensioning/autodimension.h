@@ -9,8 +9,6 @@
 
 #include <cstdint>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace rkn {
 
@@ -52,10 +50,11 @@ private:
 class spline_curves_before_autodimension {
 public:
     void note(partition& p);
-    void put_back() const;
+    // Within the run's partition: walked in its lists, as the host may have erased some from its callback.
+    void put_back(partition& p) const;
 
 private:
-    std::vector<std::pair<spline_geometry*, spline_state>> kept_;
+    std::unordered_map<const spline_geometry*, spline_state> kept_;
 };
 
 // How many solves the last run made, its trials among them.
