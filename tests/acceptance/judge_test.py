@@ -551,6 +551,10 @@ class Normals(unittest.TestCase):
             (spline, Shape("ellipse", 0j, 1 + 0j, 6.0, 2.0), True),
             (spline, Shape("ellipse", 1j, unit(1 + 1j), 6.0, 2.0), False),
             (spline, Shape("circle", 40 + 0j, radius=0.0), True),
+            (spline, Shape("line", -10 + 1e-9j, 1j), True),  # across its end
+            (spline, Shape("line", -10 + 1e-9j, unit(1 + 1j)), False),  # through its end obliquely
+            (Shape("spline", direction=1j, degree=3, controls=(1e-9j, 5j, 5 + 0j, 10 - 10j)),
+             Shape("line", 0j, 1 + 0j), True),  # ends on it at a right angle, and crosses it obliquely further on
         ]:
             with self.subTest(first=first, other=other):
                 self.assertEqual(max(map(abs, normal(first, other))) < 1e-9, holds)
