@@ -32,7 +32,11 @@ RKN_autodim_status autodimension(engine_core& core) {
     const bool all_ready =
         std::all_of(core.partition_ring.begin(), core.partition_ring.end(), autodimension_ready);
     statuses_before_autodimension before;
-    for (partition& part : core.partition_ring) before.note(part);
+    spline_curves_before_autodimension curves;
+    for (partition& part : core.partition_ring) {
+        before.note(part);
+        curves.note(part);
+    }
     const merged_partition whole = merge_all_partitions(core);
     if (&whole.target != core.first_partition)
         whole.target.autodim_masks = std::move(core.first_partition->autodim_masks);
@@ -42,6 +46,7 @@ RKN_autodim_status autodimension(engine_core& core) {
             part.kind = evaluation_kind::full;
         }
         const RKN_autodim_status status = autodimension_partition(part);
+        curves.put_back(part);
         if (status == RKN_AUTODIM_COMPLETED) before.put_back_where_unheld(part);
         return status;
     });

@@ -591,6 +591,7 @@ class Normals(unittest.TestCase):
         circle = Shape("circle", 0j, radius=5.0)
         # Its tip on the minor axis touches the circle at (0, -5), running upright there.
         ellipse = Shape("ellipse", -4 - 5j, 1j, 10.0, 4.0)
+        spline = Shape("spline", direction=1 + 0j, degree=3, controls=(-10 + 0j, -3 + 0j, 3 + 0j, 10 + 0j))
         for first, other, holds in [
             (Shape("circle", 0j, radius=3.0), Shape("circle", 5 + 0j, radius=4.0), True),  # 3, 4, 5
             (Shape("circle", 0j, radius=3.0), Shape("circle", 6 + 0j, radius=4.0), False),
@@ -607,6 +608,18 @@ class Normals(unittest.TestCase):
             (circle, Shape("ellipse", 5j, 1 + 0j, 5.0, 1e-9), False),  # or along a tangent
             (circle, Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
             (circle, Shape("circle", 40 + 0j, radius=1e-12), True),  # nor one within the resolution of its centre
+            (spline, Shape("line", 2 + 0j, 1j), True),  # a spline crossed at a right angle
+            (spline, Shape("line", 2 + 0j, unit(1 + 1j)), False),
+            (spline, Shape("line", 20 + 0j, 1j), False),  # beyond its end
+            (spline, Shape("circle", 0j, radius=5.0), True),
+            (spline, Shape("circle", 3j, radius=5.0), False),
+            (spline, Shape("ellipse", 0j, 1 + 0j, 6.0, 2.0), True),
+            (spline, Shape("ellipse", 1j, unit(1 + 1j), 6.0, 2.0), False),
+            (spline, Shape("circle", 40 + 0j, radius=0.0), True),
+            (spline, Shape("line", -10 + 1e-9j, 1j), True),  # across its end
+            (spline, Shape("line", -10 + 1e-9j, unit(1 + 1j)), False),  # through its end obliquely
+            (Shape("spline", direction=1j, degree=3, controls=(1e-9j, 5j, 5 + 0j, 10 - 10j)),
+             Shape("line", 0j, 1 + 0j), True),  # ends on it at a right angle, and crosses it obliquely further on
         ]:
             with self.subTest(first=first, other=other):
                 self.assertEqual(max(map(abs, normal(first, other))) < 1e-9, holds)

@@ -10,6 +10,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
+#include "kinds/splines/spline_node.h"
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
 #include "partition/partition.h"
@@ -208,6 +209,38 @@ void statuses_before_autodimension::put_back_where_unheld(partition& p) const {
                 before->second == d_status::solved ? d_status::not_solved : before->second;
         },
         p.constraint_list, p.radius_list, p.equation_list);
+}
+
+namespace {
+
+template <class Visit>
+void for_each_spline_curve(partition& p, Visit visit) {
+    for_each_node(p, [&](g_node& node) {
+        if (auto* spline = node_cast<spline_g_node>(node); spline && !node.stands_in())
+            visit(spline->curve());
+    });
+}
+
+} // namespace
+
+void spline_curves_before_autodimension::note(partition& p) {
+    for_each_spline_curve(p, [&](spline_geometry& curve) {
+        spline_state& kept = kept_[&curve];
+        for (int i = 0; i < curve.control_point_count(); ++i)
+            kept.points.push_back(curve.control_point(i, coords::base));
+        for (int j = 0; j < curve.knot_count(); ++j) kept.knots.push_back(curve.knot(j));
+    });
+}
+
+void spline_curves_before_autodimension::put_back(partition& p) const {
+    for_each_spline_curve(p, [&](spline_geometry& curve) {
+        const auto found = kept_.find(&curve);
+        if (found == kept_.end()) return;
+        const spline_state& kept = found->second;
+        if (std::ssize(kept.points) != curve.control_point_count()) return;
+        for (int i = 0; i < curve.control_point_count(); ++i) curve.set_control_point(i, kept.points[i]);
+        if (std::ssize(kept.knots) == curve.knot_count()) curve.set_knots(kept.knots);
+    });
 }
 
 } // namespace rkn

@@ -3,6 +3,8 @@
 // out well defined is offered to the host, which accepts it by adding that dimension from its callback.
 #pragma once
 
+#include "geometry/curved/spline_geometry.h"
+
 #include <rkn/enums.h>
 
 #include <cstdint>
@@ -40,6 +42,19 @@ public:
 
 private:
     std::unordered_map<const d_node_base*, d_status> kept_;
+};
+
+// The curves of the host's splines before automatic dimensioning. A spline's curve is refitted to the control
+// points that a solve moves, so the run's solves leave the curves where they placed them; the host has its
+// splines as they were.
+class spline_curves_before_autodimension {
+public:
+    void note(partition& p);
+    // Within the run's partition: walked in its lists, as the host may have erased some from its callback.
+    void put_back(partition& p) const;
+
+private:
+    std::unordered_map<const spline_geometry*, spline_state> kept_;
 };
 
 // How many solves the last run made, its trials among them.
