@@ -2,6 +2,7 @@
 #include "geometry/position_mode.h"
 #include "support/figure.h"
 #include "support/host.h"
+#include "support/host_curves.h"
 #include "support/near.h"
 #include "support/splines.h"
 
@@ -263,6 +264,34 @@ TEST(Offset, FixedHoldsItsBaseForTheGeometryPlacedFromIt) {
             if (c.to_free) {
                 EXPECT_EQ(h.status("e"), c.to_free);
             }
+        }
+}
+
+// A free offset of the same base reaches a fixed point by its distance alone. Where no construction places
+// it, the numeric rescue grows a sub-problem about it, which takes in the base: the base enters held, as
+// fixed geometry does, and the fixed offset stays with it.
+TEST(Offset, FixedHoldsItsBaseForAnotherOffsetOfItSolvedNumerically) {
+    for (const char* base : {"parabola", "ellipse b 0 0 1 0 4 2"})
+        for (const char* mode : {"", "relaxation", "minimum_move"}) {
+            SCOPED_TRACE(std::string(base) + " | " + mode);
+            host h("point p -10 -10 \n fix p \n point q 6 -7");
+            if (base == std::string("parabola"))
+                h.add_curve("b", parabola_shape());
+            else
+                h.run(base);
+            h.add_offset("free", "b", RKN_OFFSET_RIGHT, 0.75);
+            h.add_offset("held", "b", RKN_OFFSET_RIGHT, 0.75);
+            h.run(std::string("fix held \n coincident on q free \n distance d p q 0 \n evaluate ") + mode);
+            EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+            EXPECT_TRUE(lies_at(h.at("b"), {0, 0}));
+            EXPECT_TRUE(lies_at(h.direction("b"), {1, 0}));
+            EXPECT_NEAR(h["held"].value, 0.75, 1e-12);
+            const double from_base =
+                base == std::string("parabola")
+                    ? distance_to([&](double t) { return h.on_curve("b", t).point; }, -8, 8, h.at("q"))
+                    : from_ellipse(h, "b", h.at("q"));
+            EXPECT_NEAR(from_base, h["free"].value, 1e-7);
+            EXPECT_TRUE(lies_at(h.at("q"), {-10, -10}, 1e-8));
         }
 }
 

@@ -4,6 +4,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
+#include "kinds/offsets/offset_tree.h"
 #include "numeric/entries.h"
 #include "numeric/growth/growth_search.h"
 #include "resolution/internal/mirror_node.h"
@@ -38,6 +39,8 @@ std::optional<std::vector<g_node*>> represented_nodes(const g_node& node) {
 }
 
 } // namespace
+
+bool held_by_fixed_offset(const g_node& node) { return node.has_offsets() && depends_on_fixed_node(node); }
 
 bool places_group(const g_node& node) {
     return node.is_a(node_class::rigid_cluster) || node.is_a(node_class::mirror) ||
@@ -93,7 +96,8 @@ bool growth_lists::seed(g_node& node) {
         return split->bound_node() && seed(*split->bound_node());
 
     if (has(node)) return true;
-    if (!growth_eligible(node) || is_held_fixed(node) || node.is_moved() || status_open_unless_held(node))
+    if (!growth_eligible(node) || is_held_fixed(node) || held_by_fixed_offset(node) || node.is_moved() ||
+        status_open_unless_held(node))
         return false;
     mark_.set(node);
     free.push(&node);
@@ -150,7 +154,8 @@ bool growth_lists::add_plain_member(g_node& node) {
     if (has(node)) return true;
     if (!growth_eligible(node) || resolved_free_or_open(node)) return false;
     const bool always_free = node.is(geometry_kind::structure) || node.is_a(node_class::internal_unknown);
-    list_node(node, !always_free && (hold_new_nodes || is_held_fixed_or_moved(node)));
+    list_node(node,
+              !always_free && (hold_new_nodes || is_held_fixed_or_moved(node) || held_by_fixed_offset(node)));
     return true;
 }
 

@@ -87,7 +87,7 @@ public:
         if (places_group(node)) return true;
         const bool held = is_held_fixed_or_moved(node);
         if (!growth_eligible(node) || (held && resolved_free_or_open(node))) return give_up();
-        round_.list_node(node, held);
+        round_.list_node(node, held || held_by_fixed_offset(node));
         return visited_.set(node);
     }
 
