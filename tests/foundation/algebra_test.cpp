@@ -278,6 +278,9 @@ TEST(Rank, IsRememberedOnlyForTheVeryMatrixAndOptions) {
     EXPECT_EQ(memo.analyse(dependent, {}).rank, 3);
     EXPECT_EQ(memo.analyse(dependent, {}).rank, 3);
     EXPECT_EQ(memo.analyse(regular, {}).rank, 4);
+    // Two matrices in turn are each given their own analysis.
+    EXPECT_EQ(memo.analyse(dependent, {}).rank, 3);
+    EXPECT_EQ(memo.analyse(regular, {}).rank, 4);
     EXPECT_EQ(memo.analyse(dependent, {.want_flags = true}).independent,
               (std::vector{false, false, true, false}));
     EXPECT_EQ(memo.analyse(sparse_matrix(4, 4), {.want_flags = true}).rank, 0);

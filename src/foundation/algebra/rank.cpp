@@ -190,14 +190,16 @@ bool identical(const sparse_matrix& a, const sparse_matrix& b) {
 
 rank_result rank_memo::analyse(sparse_matrix a, rank_options options) {
     // The analysis calls angles below the model's resolution zero, so it holds only while that stands.
-    if (matrix_ && options == options_ && angular_ == res_angular() && identical(a, *matrix_)) return result_;
+    const double angular = res_angular();
+    for (const std::optional<analysis>& kept : kept_)
+        if (kept && kept->options == options && kept->angular == angular && identical(a, kept->matrix))
+            return kept->result;
     // One as good as zero is told at once, and would only push out a matrix that may come back.
     if (a.max_abs() < res_epsilon) return rank_analysis(a, options);
-    result_ = rank_analysis(a, options);
-    matrix_ = std::move(a);
-    options_ = options;
-    angular_ = res_angular();
-    return result_;
+    rank_result result = rank_analysis(a, options);
+    kept_[static_cast<std::size_t>(next_)] = analysis{std::move(a), options, angular, result};
+    next_ = (next_ + 1) % kept_analyses;
+    return result;
 }
 
 rank_result rank_analysis(const sparse_matrix& a, rank_options options) {

@@ -3,6 +3,7 @@
 
 #include "foundation/algebra/matrix.h"
 
+#include <array>
 #include <optional>
 
 namespace rkn {
@@ -28,17 +29,24 @@ inline rank_result rank_analysis(const dense_matrix& a, rank_options options = {
     return rank_analysis(sparse_matrix(a), options);
 }
 
-// Remembers the analysis of the last matrix it was shown, and gives it again when the very same matrix comes
-// back with the same options, as when a solve leaves its rows where an earlier test found them.
+// Remembers the analyses of the last few matrices it was shown, and gives one again when the very same matrix
+// comes back with the same options, as when a solve leaves its rows where an earlier test found them. The
+// tests of one solve take turns between matrices, and between asking for the flags of the dependencies and
+// not, so the last one alone would seldom be the one asked for again.
 class rank_memo {
 public:
     rank_result analyse(sparse_matrix a, rank_options options);
 
 private:
-    std::optional<sparse_matrix> matrix_;
-    rank_options options_;
-    double angular_ = 0;
-    rank_result result_;
+    struct analysis {
+        sparse_matrix matrix;
+        rank_options options;
+        double angular = 0;
+        rank_result result;
+    };
+    static constexpr int kept_analyses = 4;
+    std::array<std::optional<analysis>, kept_analyses> kept_;
+    int next_ = 0; // the place that the next analysis takes, the oldest's once all are taken
 };
 
 // The least-squares solution of A x = -b with the insignificant singular values dropped; x has max(rows,
