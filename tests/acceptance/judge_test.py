@@ -608,6 +608,8 @@ class Normals(unittest.TestCase):
             (circle, Shape("ellipse", 5j, 1 + 0j, 5.0, 1e-9), False),  # or along a tangent
             (circle, Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
             (circle, Shape("circle", 40 + 0j, radius=1e-12), True),  # nor one within the resolution of its centre
+            (ellipse, Shape("circle", 40 + 0j, radius=0.0), True),  # nor one that an ellipse meets
+            (Shape("ellipse", 1e-9 - 10j, 1 + 0j, 1e-9, 8.7e-10), Shape("circle", -10j, radius=0.0), True),  # nor a tiny one
             (spline, Shape("line", 2 + 0j, 1j), True),  # a spline crossed at a right angle
             (spline, Shape("line", 2 + 0j, unit(1 + 1j)), False),
             (spline, Shape("line", 20 + 0j, 1j), False),  # beyond its end

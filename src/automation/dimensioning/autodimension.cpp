@@ -202,6 +202,13 @@ void statuses_before_autodimension::put_back_where_unheld(partition& p) const {
         [&](d_node_base& constraint) {
             const auto before = kept_.find(&constraint);
             if (before == kept_.end()) return;
+            // The last trial solve may fail where the evaluation before had solved it: the host's geometry
+            // still satisfies it.
+            if (constraint.public_status == d_status::not_solved) {
+                if (before->second == d_status::solved && constraint.check_satisfied())
+                    constraint.public_status = d_status::solved;
+                return;
+            }
             if (constraint.public_status != d_status::solved || constraint.check_satisfied()) return;
             // One that was solved then has had its value changed since: nothing placed the host's geometry
             // for the value it has now.

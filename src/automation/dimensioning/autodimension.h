@@ -37,7 +37,8 @@ public:
     void note(partition& p);
     // Within the run's partition, once it has completed: what the run reports solved but the host's geometry
     // does not satisfy where the host has it gets back what the host was told before, or is not solved when
-    // the host was told it was solved (its value changed since).
+    // the host was told it was solved (its value changed since); what the run reports not solved but the
+    // host's geometry satisfies is solved again when the host was told so.
     void put_back_where_unheld(partition& p) const;
 
 private:
