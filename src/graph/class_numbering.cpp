@@ -14,6 +14,7 @@
 #include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
 #include "graph/ring_reads.h"
+#include "kinds/sets/set_node.h"
 #include "partition/partition.h"
 
 #include <algorithm>
@@ -284,13 +285,23 @@ private:
             duplicate.set_status_and_detach(node_status::pruned);
     }
 
-    // Members of sets, and a member and a fixed circle, whose sizes agree already.
+    // Members of sets, and a member and a fixed circle, whose sizes agree already. Members of two scalable
+    // sets that may each still scale agree only as the sets stand: either scale changes its own members'
+    // sizes alone, and the other set is to follow it.
     bool sizes_agree_for_good(const g_node& a, const g_node& b) const {
         const auto rigid = [&](const g_node& n) {
             return n.parent_set() || (kept_ == d_type::equal_radius && n.is_fixed_geometry());
         };
-        return rigid(a) && rigid(b) && (a.parent_set() || b.parent_set()) && has_size(a, kept_) &&
-               has_size(b, kept_) && std::abs(size_of(a, kept_) - size_of(b, kept_)) < res_linear();
+        const bool scaled_apart = a.parent_set() != b.parent_set() && may_scale(a) && may_scale(b);
+        return rigid(a) && rigid(b) && (a.parent_set() || b.parent_set()) && !scaled_apart &&
+               has_size(a, kept_) && has_size(b, kept_) &&
+               std::abs(size_of(a, kept_) - size_of(b, kept_)) < res_linear();
+    }
+
+    // In a scalable set whose fixed members leave it a scale.
+    static bool may_scale(const g_node& member) {
+        const auto* set = node_cast<scalable_set_g_node>(member.parent_set());
+        return set && set->remaining_freedoms().scale > 0;
     }
 
     // The tie of a node to the copy that stands for it in a set holds the node to the set's shape. Where the

@@ -37,6 +37,20 @@ bool is_point_contact(const half_edge& edge) {
     return place && place->is_fixed();
 }
 
+// Held, or placed already in this solve.
+bool is_placed(const g_node& node) {
+    return is_held_fixed(node) || node.containing_set_or_self().is_resolved();
+}
+
+// A tie between two nodes that the set leaves to the geometry at its far end, once the set is placed by its
+// size alone: that geometry is still to be placed.
+bool left_to_far_end(const half_edge& edge) {
+    d_node& constraint = edge.constraint();
+    return !constraint.ends_in_same_group() && !constraint.relation() && !constraint.variable() &&
+           !constraint.value_link() && !constraint.third_end() && !constraint.mid_geometry() &&
+           !holds_its_set(edge.node()) && !is_placed(edge.far_node());
+}
+
 struct scalable_ties {
     explicit scalable_ties(const scalable_set_g_node& set) {
         node_set seen;
@@ -81,6 +95,14 @@ struct scalable_ties {
     half_edge* contact = nullptr;
     int pulls = 0; // the ties on members that do not hold the set, and the set's scale ties wherever they are
     half_edge* pull = nullptr;
+    int to_unplaced = 0; // of those, the ties to geometry outside the set that is still to be placed
+
+    // The only ties that ask anything of the set are its size tie and those of the members that hold it:
+    // the rest lead to geometry that is still to be placed.
+    bool have_size_alone() const {
+        const bool sized = size || radius;
+        return sized && !member_distance && !contact && pulls - to_unplaced == 1;
+    }
 
 private:
     void add(half_edge& edge) {
@@ -88,6 +110,7 @@ private:
         d_node& constraint = edge.constraint();
         if (!holds_its_set(edge.node())) {
             ++pulls;
+            if (left_to_far_end(edge)) ++to_unplaced;
             if (constraint.is(d_type::coincident) && !constraint.ends_in_same_group() &&
                 edge.node().is_point() && edge.far_node().is_point())
                 pull = &edge;
@@ -130,6 +153,30 @@ std::optional<double> scalable_ties::scale() const {
     if (!radius) return 1.0;
     return scale_between(radius->node().geometry().circle_radius(), radius_once_sized(radius->far_node()),
                          res_linear());
+}
+
+// Where the members that hold the set leave it its scale alone: the place that the scale keeps.
+std::optional<vec2> pivot_of_scale_alone(const scalable_set_g_node& set) {
+    if (set.total_freedoms().scale <= set.holding_freedoms(stand_ins::all).scale) return std::nullopt;
+    const std::optional<motion_left> left = set.motion_left_by_holders(stand_ins::all);
+    if (!left || !left->holds_still()) return std::nullopt;
+    for (const g_node& member : set.members)
+        if (holds_its_set(member) && is_point_or_circle(member.kind()))
+            return member.geometry().generic_point();
+    return std::nullopt;
+}
+
+// Where its fixed members leave the set only its scale, which its size tie gives, the scale about the place
+// that they keep: the geometry that the rest of its ties lead to is placed from the set, which does not scale
+// to meet it.
+std::optional<transform> scale_by_size_alone(const scalable_set_g_node& set, const scalable_ties& ties) {
+    if (!ties.have_size_alone()) return std::nullopt;
+    const std::optional<vec2> pivot = pivot_of_scale_alone(set);
+    const std::optional<double> scale = pivot ? ties.scale() : std::nullopt;
+    if (!scale || *scale <= 0) return std::nullopt;
+    transform motion;
+    motion.scale_about(*pivot, *scale);
+    return motion;
 }
 
 // The members that left the set have been solved; their proxies must come to lie as far apart.
@@ -386,11 +433,13 @@ int scalable_set_g_node::removed_freedoms() const {
 }
 
 void scalable_set_g_node::mark_resolved_status(node_status s) {
+    const bool placed_by_size_alone = scale_by_size_alone(*this, scalable_ties(*this)).has_value();
     for (g_node& member : members) {
         if (scalable_set_relation(member)) continue;
         // What a fixed member is constrained to is placed from it, for the member does not move.
         if (member.is_fixed_geometry() && held_by_fixed_members()) continue;
-        if (has_live_constraint(member)) mark_member_resolved_status(member, s);
+        if (has_live_constraint(member))
+            mark_member_resolved_status(member, s, placed_by_size_alone ? left_to_far_end : nullptr);
         if (const edge_range radii = member.radius_edges.attached(); !radii.empty())
             radii.front().holder().set_status(node_status::resolved);
     }
@@ -435,6 +484,10 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
             compose_transform(*slide, false);
             return true;
         }
+    if (const std::optional<transform> motion = scale_by_size_alone(*this, ties)) {
+        compose_transform(*motion, false);
+        return true;
+    }
     if (!ties.have_closed_form()) return solve_numerically(request);
 
     std::optional<double> scale = ties.scale();

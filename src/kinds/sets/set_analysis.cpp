@@ -509,8 +509,10 @@ bool radius_tie_followed(const scalable_set_g_node& set, const half_edge& edge) 
            !settled_before(edge.far_node(), set);
 }
 
-void mark_member_resolved_status(g_node& member, node_status s) {
-    const auto followed = [](const half_edge& edge) { return radius_tie_of(edge) == radius_tie::follows; };
+void mark_member_resolved_status(g_node& member, node_status s, bool (*left)(const half_edge&)) {
+    const auto followed = [left](const half_edge& edge) {
+        return radius_tie_of(edge) == radius_tie::follows || (left && left(edge));
+    };
     const edge_range ring = member.attached_edges();
     if (member.is_held_geometry() || std::none_of(ring.begin(), ring.end(), followed))
         return member.mark_resolved_status(s);

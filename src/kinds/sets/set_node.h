@@ -252,7 +252,8 @@ bool radius_tie_sized_set(const scalable_set_g_node& set, const half_edge& edge)
 bool radius_tie_followed(const scalable_set_g_node& set, const half_edge& edge);
 // `g_node::mark_resolved_status` of a member of a placed set, which leaves to the scalable set at their far
 // end the equalities of radii that it is still to take its size from.
-void mark_member_resolved_status(g_node& member, node_status s);
+// `left` names further ties that the far end is still to be placed from.
+void mark_member_resolved_status(g_node& member, node_status s, bool (*left)(const half_edge&) = nullptr);
 
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
 // A stand-in whose ties have gone over to a free copy of that geometry is held by the copy alone: it holds
