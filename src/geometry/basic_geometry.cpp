@@ -231,7 +231,17 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     // As for a point, a scale about the origin a millionfold past the set's, as where the line began next to
     // the origin and went far, is one that the next pass cannot cancel.
     const bool far_past_set = std::abs(about_origin) > lost_start_factor * std::abs(set_scale);
-    const bool as_set = on_origin || across_origin || by_set || far_past_set;
+    // The set's similarity about a pivot near the line and far from the origin, grown far, holds a
+    // translation across the line as many times longer than the line's place as the set grew, whose rounding
+    // a pass that goes on from the record brings out across the line, again at each step of a shrink that it
+    // takes into that translation, as an ellipse's: the scale about the origin that its place gives is kept
+    // there.
+    const auto set_translation_far = [&] {
+        const transform as_its_set = similarity_of_set(solved, set_scale, start, now);
+        return std::abs(cross(now_direction, as_its_set.translation())) >
+               far_scale * std::max({std::abs(from), std::abs(to), 1.0});
+    };
+    const bool as_set = on_origin || across_origin || (by_set && !set_translation_far()) || far_past_set;
     const double scale = as_set ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
