@@ -370,8 +370,8 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     // the centre, again at each step of a shrink that it takes into that translation. The record that leads
     // from the start without it, the similarity about the origin or the solved motion, gives both radii by
     // its offsets instead, where they lose neither more than a millionfold past its own rounding, nor more,
-    // scaled up as far as the radii grew by the next pass, than the sized record loses of the centre, however
-    // that pass reads it: at its place now, or from where the step back takes it.
+    // scaled up as far as the radii grew by the next pass, than the sized record loses of the centre, which
+    // that pass reads at its place now.
     transform offset_record = kept->record ? *kept->record : solved;
     if (kept->record) {
         offset_record.offset0 = now.radius - offset_record.scale * from_major;
@@ -382,8 +382,7 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
         if (!back || !steps_back_to_radius(offset_record, now.radius, from_major, lost_start_factor) ||
             !steps_back_to_minor_radius(offset_record, now_minor, from_minor, lost_start_factor))
             return false;
-        const double centre_lost =
-            std::min(centre_lost_at_size(*sized, now.centre), centre_lost_over_scale(*sized, now.centre));
+        const double centre_lost = centre_lost_at_size(*sized, now.centre);
         const auto keeps = [&](double lost, double radius) {
             return lost * std::abs(sized->scale) <=
                    std::max(start_rounding * last_place * radius, centre_lost);
