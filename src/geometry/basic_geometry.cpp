@@ -135,10 +135,10 @@ bool steps_back_to_radius(const transform& motion, double now, double from, doub
 }
 
 // The same for an ellipse's minor radius, which the second offset grows.
-bool steps_back_to_minor_radius(const transform& motion, double now, double from) {
+bool steps_back_to_minor_radius(const transform& motion, double now, double from, double loss = 1) {
     const std::optional<transform> back = inverse(motion);
-    return back &&
-           std::abs(back->apply_minor_radius(now) - from) <= start_rounding * res_epsilon * std::abs(from);
+    return back && std::abs(back->apply_minor_radius(now) - from) <=
+                       loss * start_rounding * res_epsilon * std::abs(from);
 }
 
 // Whether the translation of a record that takes a place `from` to `now` is far longer than either place: a
@@ -231,7 +231,17 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     // As for a point, a scale about the origin a millionfold past the set's, as where the line began next to
     // the origin and went far, is one that the next pass cannot cancel.
     const bool far_past_set = std::abs(about_origin) > lost_start_factor * std::abs(set_scale);
-    const bool as_set = on_origin || across_origin || by_set || far_past_set;
+    // The set's similarity about a pivot near the line and far from the origin, grown far, holds a
+    // translation across the line as many times longer than the line's place as the set grew, whose rounding
+    // a pass that goes on from the record brings out across the line, again at each step of a shrink that it
+    // takes into that translation, as an ellipse's: the scale about the origin that its place gives is kept
+    // there.
+    const auto set_translation_far = [&] {
+        const transform as_its_set = similarity_of_set(solved, set_scale, start, now);
+        return std::abs(cross(now_direction, as_its_set.translation())) >
+               far_scale * std::max({std::abs(from), std::abs(to), 1.0});
+    };
+    const bool as_set = on_origin || across_origin || (by_set && !set_translation_far()) || far_past_set;
     const double scale = as_set ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
@@ -354,6 +364,33 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     std::optional<transform> sized =
         radius_scaled_motion(solved, kept->from, from_major, now.centre, now.radius);
     if (!sized) return std::nullopt;
+    sized->offset1 = now_minor - sized->scale * from_minor;
+    // As a circle's: a scale about a pivot far from the origin holds a translation as many times longer than
+    // the pivot's place as the radii grew, whose rounding a pass that goes on from the record brings out on
+    // the centre, again at each step of a shrink that it takes into that translation. The record that leads
+    // from the start without it, the similarity about the origin or the solved motion, gives both radii by
+    // its offsets instead, where they lose neither more than a millionfold past its own rounding, nor more,
+    // scaled up as far as the radii grew by the next pass, than the sized record loses of the centre, which
+    // that pass reads at its place now.
+    transform offset_record = kept->record ? *kept->record : solved;
+    if (kept->record) {
+        offset_record.offset0 = now.radius - offset_record.scale * from_major;
+        offset_record.offset1 = now_minor - offset_record.scale * from_minor;
+    }
+    const auto offsets_keep_radii = [&] {
+        const std::optional<transform> back = inverse(offset_record);
+        if (!back || !steps_back_to_radius(offset_record, now.radius, from_major, lost_start_factor) ||
+            !steps_back_to_minor_radius(offset_record, now_minor, from_minor, lost_start_factor))
+            return false;
+        const double centre_lost = centre_lost_at_size(*sized, now.centre);
+        const auto keeps = [&](double lost, double radius) {
+            return lost * std::abs(sized->scale) <=
+                   std::max(start_rounding * last_place * radius, centre_lost);
+        };
+        return keeps(std::abs(back->apply_radius(now.radius) - from_major), now.radius) &&
+               keeps(std::abs(back->apply_minor_radius(now_minor) - from_minor), now_minor);
+    };
+    if (far_translation(*sized, kept->from, now.centre) && offsets_keep_radii()) return offset_record;
     // A set that shrank while its centre went far leaves the step back a translation over that scale as many
     // times longer than the centre's place as it shrank, and the next pass, composing its own motion after
     // the step back, reads the centre only to that translation's rounding, which the shrink does not scale
@@ -365,8 +402,8 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
         const double went = std::max(extent_of(now.centre), 1.0) / place;
         *sized = similarity_of_set(solved, went, kept->from, now.centre);
         sized->offset0 = now.radius - went * from_major;
+        sized->offset1 = now_minor - went * from_minor;
     }
-    sized->offset1 = now_minor - sized->scale * from_minor;
     return sized;
 }
 

@@ -19,7 +19,9 @@ struct centred_size {
 // the next evaluation steps back, where the translation and the offsets would lose the digits of where the
 // pass began, an ellipse centred on a pivot far from the origin included; nothing where they keep them. The
 // record turns as the solved motion did, since the ellipse's direction goes with the turn, and scales as its
-// major radius did, so that both radii step back to their digits with the centre.
+// major radius did, so that both radii step back to their digits with the centre; but where that scale about
+// a pivot far from the origin would hold a translation far longer than the places, it scales about the origin
+// as a circle's does, and gives both radii by its offsets.
 std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, centred_size start,
                                              centred_size now, double start_minor, double now_minor);
 
