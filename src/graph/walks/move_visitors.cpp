@@ -127,6 +127,8 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (g_node* set = node.parent_set()) {
         if (node.stands_in() || has_copy_in_another_set(node)) carried_sets_.insert(set);
     } else if (!looking_) {
+        if (node.stands_in() && node.proxy_flag() && node.proxied_node() && node.proxied_node()->parent_set())
+            placed_copies_carried_.push_back(&node);
         node.carry(motion_, copies_moved_);
         place_its_set_again(node);
         node.lower_mode_value(quality_);

@@ -48,6 +48,9 @@ public:
     // The copies in sets, standing in for geometry elsewhere, that the walk has met: those it reached, and
     // those it left at the pivot, which still go wherever the walk carries their set through another member.
     const std::vector<g_node*>& set_copies_met() const { return set_copies_met_; }
+    // The copies outside sets that stand for a member of a set, that their own split has placed, and that the
+    // walk has carried.
+    const std::vector<g_node*>& placed_copies_carried() const { return placed_copies_carried_; }
 
 private:
     transform motion_;
@@ -66,6 +69,7 @@ private:
     bool set_member_left_unchanged_ = false;
     bool rigid_set_scaled_ = false;
     std::vector<g_node*> set_copies_met_;
+    std::vector<g_node*> placed_copies_carried_;
 };
 
 // Moves a component that nothing pins down; the walk ends at held geometry.

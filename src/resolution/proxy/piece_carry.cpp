@@ -199,6 +199,16 @@ bool sets_kept_in_place(const std::vector<tied_copy>& tied, const std::vector<g_
            std::none_of(met.begin(), met.end(), against_source);
 }
 
+// A copy outside any set that its own split has placed on a member of a set stays on that member when a later
+// carry takes it along, unless the carry takes the set too: else the piece hangs on the set at two places,
+// and the carry has parted it from the one that placed it.
+bool placed_copies_kept_on_members(const std::vector<g_node*>& copies, const pointer_set<g_node>& carried) {
+    return std::all_of(copies.begin(), copies.end(), [&](const g_node* copy) {
+        const g_node& member = *copy->proxied_node();
+        return carried.contains(member.parent_set()) || copy_sits_on(*copy, member);
+    });
+}
+
 } // namespace
 
 carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
@@ -245,7 +255,8 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
     keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
     mover.carry_members_with(carried);
     walk(mover);
-    sets.kept_in_place = sets_kept_in_place(tied, mover.set_copies_met());
+    sets.kept_in_place = sets_kept_in_place(tied, mover.set_copies_met()) &&
+                         placed_copies_kept_on_members(mover.placed_copies_carried(), carried);
     return sets;
 }
 
