@@ -1094,5 +1094,25 @@ TEST(move, an_ellipse_of_a_set_that_the_host_moves_keeps_its_radii) {
     EXPECT_NEAR(h["e"].minor_radius, 3, 1e-9);
 }
 
+// The host moves the fixed ellipse e, and its set s carries the line l along. The equal curvature of the
+// parabola k to the line m cannot hold, so the pass leaves what reaches it unchanged: m, and through the
+// distance between m and l, l. l lies in s, which e holds: it stays with the body, where e took it.
+TEST(move, a_member_of_a_set_that_a_moved_fixed_member_holds_stays_with_it_where_the_move_fails) {
+    host h("ellipse e 6 -3 1 1 5 2 \n line m 6 -7 0 -6 \n line l 3 -9 1 0 \n distance d m l 1");
+    h.add_curve("k", {.at =
+                          [](double t, RKN_discontinuity_side) {
+                              return curve_point{{t, t * t / 8}, {1, t / 4}, {0, 0.25}};
+                          },
+                      .limits = parameter_range{-8, 8}});
+    h.run("line n -4 2 0 1 \n fix e");
+    h.constrain("bent", RKN_EQUAL_CURVATURE, {"k", "m"}, 1, {.parameter_pair = {0.25, 0.75}});
+    h.run("set s n l e");
+    const vec2 line = h.at("l"), ellipse = h.at("e");
+    EXPECT_EQ(move_one(h, "e", {4, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "e", ellipse + vec2{4, -10}));
+    EXPECT_TRUE(is_at(h, "l", line + vec2{4, -10}));
+    EXPECT_EQ(h.status("bent"), "D_NOT_CONSISTENT_UNKNOWN");
+}
+
 } // namespace
 } // namespace rkn::test

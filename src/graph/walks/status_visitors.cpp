@@ -151,7 +151,10 @@ bool parameter_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
 
 void put_back_if_marked(g_node& node, traversal_mark& mark) {
     if (!mark.is_set(node)) return;
-    if (!node.is_fixed_or_frozen()) node.refresh_mode_transform(true);
+    // A member of a set that stays put is one body with it: the set holds it where its fixed members are,
+    // and a fixed member that the host moved took the body there.
+    const g_node* set = node.parent_set();
+    if (!node.is_fixed_or_frozen() && !(set && stays_put(*set))) node.refresh_mode_transform(true);
     mark.clear(node);
 }
 
