@@ -318,8 +318,9 @@ bool growth_set::seed_is_trivial() const {
     const node_stack &free = core_.free, &held = core_.held;
     const g_node& newest = *free.top();
     if (newest.is_parametric_or_spline()) return false;
-    // A lone circle of free radius is not settled by its failed construction, which keeps the radius: the
-    // numeric solve may change it.
+    // A lone circle of free radius is not settled by its failed construction, which keeps the radius. The
+    // numeric solve holds the radius too, but where it meets a distance from a line beyond the centre, its
+    // retry from the near rim grows it.
     if (free.size() == 1)
         return newest.is_point() || (!newest.is_fixed_geometry() && !is_free_radius_circle(newest));
     if (core_.origin != &failed_node_) return false;
