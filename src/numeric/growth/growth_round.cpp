@@ -52,6 +52,7 @@ bool is_ring_pair(const g_node& a, const g_node& b) {
            });
 }
 
+// A circle neither held nor sized by a radius of its own.
 bool is_free_radius_circle(const g_node& node) {
     return node.is_circle() && !is_held_fixed(node) && node.radius_edges.empty();
 }
