@@ -14,7 +14,7 @@
 #include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
 #include "graph/ring_reads.h"
-#include "kinds/sets/set_node.h"
+#include "kinds/sets/set_ties.h"
 #include "partition/partition.h"
 
 #include <algorithm>
@@ -292,16 +292,10 @@ private:
         const auto rigid = [&](const g_node& n) {
             return n.parent_set() || (kept_ == d_type::equal_radius && n.is_fixed_geometry());
         };
-        const bool scaled_apart = a.parent_set() != b.parent_set() && may_scale(a) && may_scale(b);
+        const bool scaled_apart = a.parent_set() != b.parent_set() && scaling_set_of(a) && scaling_set_of(b);
         return rigid(a) && rigid(b) && (a.parent_set() || b.parent_set()) && !scaled_apart &&
                has_size(a, kept_) && has_size(b, kept_) &&
                std::abs(size_of(a, kept_) - size_of(b, kept_)) < res_linear();
-    }
-
-    // In a scalable set whose fixed members leave it a scale.
-    static bool may_scale(const g_node& member) {
-        const auto* set = node_cast<scalable_set_g_node>(member.parent_set());
-        return set && set->remaining_freedoms().scale > 0;
     }
 
     // The tie of a node to the copy that stands for it in a set holds the node to the set's shape. Where the

@@ -220,7 +220,7 @@ bool defines_a_spline_of_a_set_that_stays(const g_node& point) {
 
 // A control point that another set holds is a copy in the set of its spline, tied to it as the same point:
 // once a failure has put that other set back, the copy cannot move without parting from it, nor the set.
-bool copies_a_control_point_of_a_set_that_stays(const g_node& set) {
+bool copies_a_control_point_of_a_set_put_back(const g_node& set) {
     return std::ranges::any_of(*set.member_list(), [&](const g_node& member) {
         const auto* spline = node_cast<spline_g_node>(&member);
         if (!spline) return false;
@@ -239,7 +239,7 @@ bool copies_a_control_point_of_a_set_that_stays(const g_node& set) {
 bool left_a_set_not_changed(const g_node& node) {
     const g_node* set = node.set_left_for_the_solve();
     if (set && set->member_list() &&
-        (set->is(node_status::not_changed) || copies_a_control_point_of_a_set_that_stays(*set)))
+        (set->is(node_status::not_changed) || copies_a_control_point_of_a_set_put_back(*set)))
         return true;
     return defines_a_spline_of_a_set_that_stays(node);
 }

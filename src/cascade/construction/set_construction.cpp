@@ -189,8 +189,8 @@ verdict set_construction::by_identity(const link& edge) {
         const verdict found = verify_or_defer(edge);
         const bool circular = found == verdict::redundant && (!is_anchor(edge) || run_.trial_set) &&
                               !identical_without(edge) && placed_onto_dependent_twin(edge, run_);
-        // Nor is one that joins the two copies of a control point: it holds the spline's shape across two
-        // sets, and where either set is taken as known while it may still move, pruned, it would let go.
+        // Nor is one that joins the two copies of a control point: either set may be taken as known while it
+        // may still move.
         const bool shared = found == verdict::redundant && joins_copies_in_two_sets(edge);
         return circular || shared ? verdict::nothing : found;
     }

@@ -8,7 +8,9 @@ namespace rkn {
 class set_g_node;
 
 // Whether the identity joins a member to another copy of the same geometry that lies in another set: a
-// control point of a spline, kept by the set of the spline and by its own set alike.
+// control point of a spline, kept by the set of the spline and by its own set alike. Such an identity holds
+// the spline's shape across the two sets, so it is never pruned as redundant: while either set may still
+// move, grow or turn in a solve of its own, pruned, it would let go.
 bool joins_copies_in_two_sets(const link& identity);
 
 class set_construction {

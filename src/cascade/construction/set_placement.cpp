@@ -288,10 +288,9 @@ void set_construction::place_scalable_set() {
         spend(*next);
         settled.set(constraint);
         open -= constraint.configuration();
-        // A tie between the two copies of a control point holds the spline's shape across the two sets: while
-        // this set is still free to move, the solve that placed it may have undone the shake through a point
-        // that barely reaches the freedom left; once it is placed, the other set may still grow or turn in a
-        // solve of its own. Pruned, the tie would let go.
+        // A tie between the two copies of a control point stays: while this set is still free to move, the
+        // solve that placed it may have undone the shake through a point that barely reaches the freedom
+        // left; once it is placed, the other set may still grow or turn in a solve of its own.
         for (link other : deferred_)
             if (!settled.is_set(*other.constraint) && !joins_copies_in_two_sets(other) &&
                 verify(other) == verdict::redundant)

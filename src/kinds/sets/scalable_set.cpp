@@ -78,11 +78,16 @@ struct scalable_ties {
     bool have_one_pull() const { return pulls == 1 && pull; }
 
     bool have_closed_form() const {
-        const bool sized = size || radius;
-        if (count == 1) return member_distance || sized || angle;
-        if (count == 2) return angle && (member_distance || sized);
+        if (count == 1) return member_distance || have_size_tie() || angle;
+        if (count == 2) return angle && (member_distance || have_size_tie());
         return count == 3 && angle && contact;
     }
+
+    // A length or radius within the set, or an equality with a settled radius outside it, gives its size.
+    bool have_size_tie() const { return size || radius; }
+
+    // Neither a contact nor the members that left the set place it after the size tie has scaled it.
+    bool have_size_tie_alone() const { return have_size_tie() && !member_distance && !contact; }
 
     // The scale that the size tie asks for, from where the members lie now.
     std::optional<double> scale() const;
@@ -99,10 +104,7 @@ struct scalable_ties {
 
     // The only ties that ask anything of the set are its size tie and those of the members that hold it:
     // the rest lead to geometry that is still to be placed.
-    bool have_size_alone() const {
-        const bool sized = size || radius;
-        return sized && !member_distance && !contact && pulls - to_unplaced == 1;
-    }
+    bool have_size_alone() const { return have_size_tie_alone() && pulls - to_unplaced == 1; }
 
 private:
     void add(half_edge& edge) {
@@ -144,7 +146,7 @@ double radius_once_sized(const g_node& circle) {
     const auto* set = node_cast<scalable_set_g_node>(circle.parent_set());
     if (!set || !set->is_resolved()) return radius;
     const scalable_ties ties(*set);
-    if (!ties.have_closed_form() || ties.member_distance || (!ties.size && !ties.radius)) return radius;
+    if (!ties.have_closed_form() || ties.member_distance || !ties.have_size_tie()) return radius;
     return radius * ties.scale().value_or(1.0);
 }
 
@@ -498,9 +500,8 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
 
     transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
     const bool scales = std::abs(*scale - 1) > res_angular();
-    // Where a contact or the members that left the set place it after the scale, it scales about the
-    // origin.
-    const bool sized_by_its_tie_alone = (ties.size || ties.radius) && !ties.member_distance && !ties.contact;
+    // Where a contact or the members that left the set place it after the scale, it scales about the origin.
+    const bool sized_by_its_tie_alone = ties.have_size_tie_alone();
     const vec2 centre = scales && sized_by_its_tie_alone ? scale_centre(*this, *scale) : vec2{};
     if (scales) motion.scale_about(centre, *scale);
     if (const half_edge* contact = ties.contact) {

@@ -436,25 +436,27 @@ bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge
     return passes_through(edge.far_node(), *pivot) && !constraint.check_satisfied();
 }
 
-namespace {
-
-// The scalable set of the circle, while that set may still scale.
-const scalable_set_g_node* scaling_set_of(const g_node& circle) {
-    const auto* set = node_cast<scalable_set_g_node>(circle.parent_set());
+const scalable_set_g_node* scaling_set_of(const g_node& member) {
+    const auto* set = node_cast<scalable_set_g_node>(member.parent_set());
     return set && set->remaining_freedoms().scale > 0 ? set : nullptr;
 }
+
+namespace {
 
 // A circle of no size scales to no other size.
 bool has_a_size(const g_node& circle) {
     return circle.is(geometry_kind::circle) && circle.geometry().circle_radius() >= res_linear();
 }
 
-// The radius cannot change any more: the circle is held, its radius is no freedom, its set keeps its size,
-// or what holds it has been placed.
+// No placing changes the radius: the circle is held, its radius is no freedom, or its set keeps its size.
+bool radius_is_fixed(const g_node& circle) {
+    return is_held_fixed(circle) || circle.is(geometry_kind::circle_variant) ||
+           (circle.parent_set() && !scaling_set_of(circle));
+}
+
+// The radius cannot change any more: it is fixed, or what holds it has been placed.
 bool radius_is_settled(const g_node& circle) {
-    if (is_held_fixed(circle) || circle.is(geometry_kind::circle_variant)) return true;
-    if (circle.parent_set() && !scaling_set_of(circle)) return true;
-    return circle.containing_set_or_self().is_resolved();
+    return radius_is_fixed(circle) || circle.containing_set_or_self().is_resolved();
 }
 
 bool is_radius_tie(const half_edge& edge) {
@@ -475,8 +477,7 @@ bool sized_otherwise(const scalable_set_g_node& set) {
 
 // Placed before `set`, or with a radius that no placing changes.
 bool settled_before(const g_node& circle, const scalable_set_g_node& set) {
-    if (is_held_fixed(circle) || circle.is(geometry_kind::circle_variant)) return true;
-    if (circle.parent_set() && !scaling_set_of(circle)) return true;
+    if (radius_is_fixed(circle)) return true;
     const int placed = circle.containing_set_or_self().serial;
     return placed > 0 && placed < set.serial;
 }

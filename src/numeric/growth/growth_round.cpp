@@ -52,6 +52,7 @@ bool is_ring_pair(const g_node& a, const g_node& b) {
            });
 }
 
+// A circle neither held nor sized by a radius of its own.
 bool is_free_radius_circle(const g_node& node) {
     return node.is_circle() && !is_held_fixed(node) && node.radius_edges.empty();
 }
@@ -318,8 +319,9 @@ bool growth_set::seed_is_trivial() const {
     const node_stack &free = core_.free, &held = core_.held;
     const g_node& newest = *free.top();
     if (newest.is_parametric_or_spline()) return false;
-    // A lone circle of free radius is not settled by its failed construction, which keeps the radius: the
-    // numeric solve may change it.
+    // A lone circle of free radius is not settled by its failed construction, which keeps the radius. The
+    // numeric solve holds the radius too, but where it meets a distance from a line beyond the centre, its
+    // retry from the near rim grows it.
     if (free.size() == 1)
         return newest.is_point() || (!newest.is_fixed_geometry() && !is_free_radius_circle(newest));
     if (core_.origin != &failed_node_) return false;

@@ -215,10 +215,13 @@ bool in_a_set(const g_node& node) {
     return node.home_set() || node.original_node().home_set() || (proxied && proxied->home_set());
 }
 
-// The distances that the solve met beyond their circle's centre, each circle with its line, where the circle
-// moves by unknowns of its own and belongs to no set.
-std::vector<std::pair<g_node*, g_node*>> met_beyond_the_centres(const subproblem& sub) {
-    std::vector<std::pair<g_node*, g_node*>> pairs;
+// Circles, each with the line whose distance from it a solve met beyond the circle's centre.
+using circles_beyond_lines = std::vector<std::pair<g_node*, g_node*>>;
+
+// The distances that the solve met beyond their circle's centre, where the circle moves by unknowns of its
+// own and belongs to no set.
+circles_beyond_lines met_beyond_the_centres(const subproblem& sub) {
+    circles_beyond_lines pairs;
     for (const constraint_entry& entry : sub.entries) {
         d_node* constraint = entry.node->as_d_node();
         if (!constraint || !met_beyond_the_centre(*constraint)) continue;
@@ -323,7 +326,7 @@ private:
     std::optional<solve_result> make_attempt_on_near_rims(const attempt*& current) {
         const attempt* const first = current;
         const std::vector<mode_result> before = mode_words();
-        std::vector<std::pair<g_node*, g_node*>> beyond;
+        circles_beyond_lines beyond;
         const std::optional<solve_result> result = make_attempt(current, &beyond);
         if (beyond.empty()) return result;
 
@@ -359,7 +362,7 @@ private:
     // Nothing when the system cannot be assembled. A solved attempt lists in `beyond` the distances that it
     // met beyond their circle's centre.
     std::optional<solve_result> make_attempt(const attempt*& current,
-                                             std::vector<std::pair<g_node*, g_node*>>* beyond = nullptr) {
+                                             circles_beyond_lines* beyond = nullptr) {
         constraint_stack detached;
         const assembly_result system =
             subproblem_build_system(sub_, {.pin_extra = current->pin_extra, .detached = &detached});

@@ -13,6 +13,7 @@
 #include "graph/walks/status_visitors.h"
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
+#include "kinds/sets/set_ties.h"
 #include "partition/cluster/presearch.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/piece_carry.h"
@@ -182,8 +183,8 @@ namespace {
 
 // The scalable set that holds both copies, when it may still grow.
 const scalable_set_g_node* growing_set_of(const g_node& a, const g_node& b) {
-    const auto* set = node_cast<scalable_set_g_node>(a.parent_set());
-    return set && set == b.parent_set() && set->remaining_freedoms().scale > 0 ? set : nullptr;
+    const scalable_set_g_node* set = scaling_set_of(a);
+    return set && set == b.parent_set() ? set : nullptr;
 }
 
 // The copies of two points that a scalable set was split at, when the set may still grow: it is carried onto
