@@ -692,7 +692,9 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
 void internal_geometry::take_step_back_of_set(const internal_geometry& set) {
     if (!(is_point() || is_line()) || &copy_source() != this) return;
     const transform &own = record(record_slot::previous), &kept = set.record(record_slot::previous);
-    if (!own.scale_is_one() || kept.scale_is_one()) return;
+    // Only a step back that shrinks takes the far place's rounding down; one that grows, as a set that shrank
+    // on its way out leaves it, would magnify that rounding past what the member's own translation keeps.
+    if (!own.scale_is_one() || kept.scale_is_one() || std::abs(kept.scale) > 1) return;
     // A line's direction steps back through the record's turn: the set's leads to the same line only where
     // it turns as the line's own does.
     if (is_line() &&
