@@ -264,8 +264,8 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
 void set_g_node::compose_transform(const transform& asked, bool account) {
     transform t = asked;
     // A member that a numeric solve has freed, while a fixed copy identical to it stands in for it, is held
-    // by its tie to the copy and holds nothing.
-    keep_within(held_motion(), t);
+    // by its tie to the copy and holds nothing. The base of a fixed offset holds the set where it lies.
+    keep_within(motion_left_by_fixed_geometry(), t);
     for (g_node& node : members)
         if (!node.is_fixed_geometry()) node.compose_transform(t, account);
     g_node::compose_transform(t, account);
