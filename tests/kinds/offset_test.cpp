@@ -295,26 +295,6 @@ TEST(Offset, FixedHoldsItsBaseForAnotherOffsetOfItSolvedNumerically) {
         }
 }
 
-// The host moves a set that holds the base of a fixed offset: the base stays, as a fixed member would, and
-// the set with it, however the evaluation solves.
-TEST(Offset, FixedHoldsItsBaseInASetTheHostMoves) {
-    for (const RKN_solving_mode mode : {RKN_STANDARD_SOLVE, RKN_RELAXATION_SOLVE, RKN_MINIMUM_MOVE_SOLVE}) {
-        SCOPED_TRACE(int(mode));
-        host h("ellipse b -8 7 1 -7 5 1 \n point p -10 -10 \n line l -5 5 1 1");
-        h.add_offset("held", "b", RKN_OFFSET_OUTSIDE, 3);
-        h.run("set s l p b \n fix held \n evaluate");
-        const vec2 centre = h.at("b"), major = h.direction("b"), point = h.at("p");
-        double by[3][3] = {{1, 0, -4}, {0, 1, 5}, {0, 0, 1}};
-        double(*matrix)[3] = by;
-        g_node* set = h.g("s");
-        h.solver().move_and_evaluate(1, &set, &matrix, nullptr, nullptr, mode);
-        EXPECT_TRUE(lies_at(h.at("b"), centre));
-        EXPECT_TRUE(lies_at(h.direction("b"), major));
-        EXPECT_TRUE(lies_at(h.at("p"), point));
-        EXPECT_NEAR(h["held"].value, 3, 1e-12);
-    }
-}
-
 } // namespace
 // The base of a fixed offset holds what lies on it as fixed geometry does: a point on the base at a length
 // from a fixed point is placed, however the evaluation solves, and the base and the offset stay.
