@@ -245,6 +245,12 @@ std::optional<motion_left> set_g_node::held_in_the_steps() const {
     return motion_left_by_holders(stand_ins::not_held_by_the_solve);
 }
 
+std::optional<motion_left> set_g_node::motion_left_by_fixed_geometry() const {
+    return rigid_motion_left_by(members, [](const g_node& member) {
+        return member.is_fixed_geometry() || depends_on_fixed_node(member);
+    });
+}
+
 std::optional<motion_left> set_g_node::motion_left_by_member(const g_node& holder) const {
     return rigid_motion_left_by(members, [&holder](const g_node& member) { return &member == &holder; });
 }
@@ -259,9 +265,7 @@ freedom_split set_g_node::freedoms() const {
     constexpr int of_a_body = 3;
     if (is_fixed_geometry()) return {.open = 0, .rigid = of_a_body};
     // A member that follows fixed geometry holds the set as fixed geometry would.
-    const std::optional<motion_left> left = rigid_motion_left_by(members, [](const g_node& member) {
-        return member.is_fixed_geometry() || depends_on_fixed_node(member);
-    });
+    const std::optional<motion_left> left = motion_left_by_fixed_geometry();
     const int open = !left ? of_a_body : int(left->turns) + int(left->slide_line != nullptr);
     return {.open = open, .rigid = of_a_body - open};
 }

@@ -9,6 +9,7 @@
 #include "graph/g_node_update.h"
 #include "graph/records/iteration_limit.h"
 #include "host/context.h"
+#include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "numeric/member_record.h"
 
@@ -208,9 +209,11 @@ bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self) {
 void set_g_node::apply_transform(move_kind kind, const transform* motion, const double*, bool) {
     if (!motion || move().state != move_state::released) return;
     // A fixed set goes where the host puts it, unless a fixed member holds it: one that stands outside while
-    // a copy of it takes its place inside holds it as much as one inside.
-    const bool held_by_a_member = std::any_of(members.begin(), members.end(),
-                                              [](const g_node& member) { return holds_its_set(member); });
+    // a copy of it takes its place inside holds it as much as one inside, and so does the base of a fixed
+    // offset, which stays as the offset does.
+    const bool held_by_a_member = std::any_of(members.begin(), members.end(), [](const g_node& member) {
+        return holds_its_set(member) || depends_on_fixed_node(member);
+    });
     if (is_held_geometry() && !held_by_a_member)
         return current_context->snapshot_mode ? apply_snapshot_transform(*motion)
                                               : compose_transform(*motion, false);
@@ -236,7 +239,8 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
     if (!is_fixed_or_frozen() && (anchor_follows || !record.anchor || in_trial_mode())) {
         // A copy that stands in for a fixed member holds the set as that member would.
         if (std::any_of(members.begin(), members.end(), [&](const g_node& member) {
-                return (holds_its_set(member) || held_by_a_set_of_its_spline(member, *this)) &&
+                return (holds_its_set(member) || depends_on_fixed_node(member) ||
+                        held_by_a_set_of_its_spline(member, *this)) &&
                        !unmoved_by(member.geometry(), t);
             }))
             return;
@@ -264,8 +268,8 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
 void set_g_node::compose_transform(const transform& asked, bool account) {
     transform t = asked;
     // A member that a numeric solve has freed, while a fixed copy identical to it stands in for it, is held
-    // by its tie to the copy and holds nothing.
-    keep_within(held_motion(), t);
+    // by its tie to the copy and holds nothing. The base of a fixed offset holds the set where it lies.
+    keep_within(motion_left_by_fixed_geometry(), t);
     for (g_node& node : members)
         if (!node.is_fixed_geometry()) node.compose_transform(t, account);
     g_node::compose_transform(t, account);

@@ -60,6 +60,9 @@ public:
     std::optional<motion_left> motion_left_by_holders(stand_ins whose = stand_ins::all) const;
     // The same for one member alone.
     std::optional<motion_left> motion_left_by_member(const g_node& holder) const;
+    // The same for the fixed members and those that follow fixed geometry: the base of a fixed offset stays
+    // as the offset does, and holds the set as a fixed member would.
+    std::optional<motion_left> motion_left_by_fixed_geometry() const;
     // What a numeric solve leaves the set among its unknowns: what its fixed members leave it, and for a
     // rigid set what its stand-ins for fixed geometry leave it where the solve counts no tie of theirs. Every
     // step of the solve keeps to that much, so the set-up holds the rest, and a sub-problem that such a set
