@@ -14,6 +14,7 @@
 #include "graph/geometry_factory.h"
 #include "graph/records/component_transforms.h"
 #include "host/context.h"
+#include "kinds/offsets/offset_tree.h"
 #include "kinds/patterns/pattern_node.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
@@ -158,7 +159,8 @@ private:
         std::vector<const g_node*> points;
         for_each_node(part_, [&points](const g_node& node) {
             const auto* spline = node_cast<spline_g_node>(node);
-            if (!spline || !spline->is_fixed_geometry()) return;
+            // The base of a fixed offset stays as the offset does, so its control points stay too.
+            if (!spline || !(spline->is_fixed_geometry() || depends_on_fixed_node(*spline))) return;
             for (int i = 0; i < spline->control_point_count(); ++i)
                 if (const g_node* control = spline->control_point_node(i))
                     points.push_back(&control->original_node());
