@@ -31,8 +31,12 @@ std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared)
     if (edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node())) return false;
     // A record may keep the scale of a set that its geometry belongs to, and a scale would size a circle or
     // an ellipse as much as an offset: the placed one follows with its centre alone, as a point there would.
+    // A point takes the scale into its translation at its place, which moves it no differently: composed as
+    // it is, the scale would stay in the point's record, and a point placed again and again in one pass
+    // follows the known geometry's record each time, so that the scale it keeps grows by as much at every
+    // placement and its place keeps ever fewer digits.
     if (const internal_geometry& placed = edge.node().geometry();
-        !motion.scale_is_one() && (placed.is_circle() || placed.is_ellipse()))
+        !motion.scale_is_one() && (placed.is_point() || placed.is_circle() || placed.is_ellipse()))
         placed.absorb_scale(motion, coords::current);
     motion.offset0 = motion.offset1 = 0;
     if (shared && known.is_ellipse()) {
