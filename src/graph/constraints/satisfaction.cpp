@@ -74,6 +74,7 @@ private:
     bool parameters_equal() const;
     bool normal_stays_at_fixed_parameters() const;
     bool crosses_at_a_right_angle() const;
+    bool square_at_kept_places() const;
     bool derivatives_equal() const;
     bool parameter_edge_holds() const;
     bool curve_length_holds() const;
@@ -220,7 +221,7 @@ bool satisfaction::normal_stays_at_fixed_parameters() const {
 
 // A line runs through a circle's centre, and two circles meet with their radii at a right angle. A circle
 // within the resolution of its centre has no radius to cross, so nothing misses a normal to it. Where
-// ellipses and curves cross, the places kept on them say where.
+// ellipses and curves cross, the places kept on them say where, and they run at a right angle there.
 bool satisfaction::crosses_at_a_right_angle() const {
     const auto plain_circle = [](const internal_geometry& g) { return g.is(geometry_kind::circle); };
     const auto too_small = [](const internal_geometry& circle) {
@@ -231,9 +232,41 @@ bool satisfaction::crosses_at_a_right_angle() const {
     };
     if (a_.is_line() && plain_circle(b_)) return through_centre(a_, b_);
     if (plain_circle(a_) && b_.is_line()) return through_centre(b_, a_);
-    if (!plain_circle(a_) || !plain_circle(b_) || too_small(a_) || too_small(b_)) return true;
+    if ((plain_circle(a_) && too_small(a_)) || (plain_circle(b_) && too_small(b_))) return true;
+    if (a_.is_curve() || b_.is_curve()) return square_at_kept_places();
+    if (!plain_circle(a_) || !plain_circle(b_)) return true;
     return within_linear(length(generic_point_difference(a_, b_)) -
                          std::hypot(a_.circle_radius(), b_.circle_radius()));
+}
+
+// The place kept on the curve lies on the other, and the curve's tangent there is square to the other's: a
+// line's direction, a circle's tangent on the ray from its centre through that place, or another curve's at
+// the place kept on it. Where no place is kept, or the curve has a corner there, the feet are not known.
+bool satisfaction::square_at_kept_places() const {
+    const internal_geometry& curve = a_.is_curve() ? a_ : b_;
+    const internal_geometry& other = &curve == &a_ ? b_ : a_;
+    const position_record* foot = data_.help_position_on(curve);
+    if (!foot || !foot->on_curve() || data_.side_on(curve) != eval_side::none) return true;
+    const vec2 at = foot->point();
+    struct crossing {
+        double gap;
+        vec2 tangent;
+    };
+    const auto crossing_of_other = [&]() -> std::optional<crossing> {
+        if (other.is_line()) return crossing{signed_distance_from_line(at, other), other.line_direction()};
+        if (other.is(geometry_kind::circle))
+            return crossing{distance(at, other.circle_center()) - std::abs(other.circle_radius()),
+                            other.tangent_at(position_record(at))};
+        const position_record* there = other.is_curve() ? data_.help_position_on(other) : nullptr;
+        if (!there || !there->on_curve() || data_.side_on(other) != eval_side::none) return std::nullopt;
+        return crossing{distance(at, there->point()), other.tangent_at(*there)};
+    };
+    const std::optional<crossing> across = crossing_of_other();
+    const vec2 along = curve.tangent_at(*foot);
+    // A curve that stands still at the place has no tangent to be square to.
+    if (!across || !is_finite(along) || !is_finite(across->tangent)) return true;
+    // Each foot lies within the resolution of the point where they meet.
+    return std::abs(across->gap) < 2 * res_linear() && within_angular(dot(along, across->tangent));
 }
 
 bool satisfaction::derivatives_equal() const {
