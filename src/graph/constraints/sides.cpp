@@ -13,6 +13,7 @@
 #include "partition/chirality.h"
 #include "partition/counts.h"
 #include "resolution/internal/structure_node.h"
+#include "resolution/proxy/internal_unknown.h"
 #include "resolution/resolve.h"
 
 #include <algorithm>
@@ -75,6 +76,48 @@ bool touches_parametric_curve(const d_node& edge) {
            (edge.first().is_parametric_or_spline() || edge.second().is_parametric_or_spline());
 }
 
+// The point of a length that an equal distance shares from a point to a circle, with no help position to
+// choose a rim; null for any other constraint.
+const internal_geometry* point_of_shared_length_to_circle(const d_node& edge) {
+    const g_node &a = edge.first(), &b = edge.second();
+    const bool point_and_circle = (a.is_point() && b.is_circle()) || (a.is_circle() && b.is_point());
+    if (!point_and_circle || !is_shared_distance(edge) || edge.data()->help_position_count() != 0)
+        return nullptr;
+    return &(a.is_point() ? a : b).geometry();
+}
+
+sign_code side_shown(const d_node& edge) {
+    return sign_code_of_pair(edge.first().geometry(), edge.second().geometry(), *edge.data());
+}
+
+bool recorded_inside(const d_node& edge) {
+    return edge.stored_sign == circle_pair::first_inside || edge.stored_sign == circle_pair::second_inside;
+}
+
+// How far from the rim a next evaluation measures the length of a point that its circle has left: the near
+// rim.
+double to_near_rim(const d_node& edge) {
+    const internal_geometry& circle = (edge.first().is_circle() ? edge.first() : edge.second()).geometry();
+    const vec2 point = point_of_shared_length_to_circle(edge)->point_point();
+    return std::abs(distance(point, circle.circle_center()) - circle.circle_radius());
+}
+
+// Whether the lengths that share the unknown agree as a next evaluation measures them: those of `outside` to
+// their near rims, the others as they are measured now.
+bool agree_as_next_measured(const internal_unknown& unknown, const std::vector<d_node*>& outside) {
+    std::optional<double> common;
+    for (const half_edge& owner : unknown.owners.all()) {
+        d_node& length = owner.constraint();
+        const std::optional<double> value = std::ranges::find(outside, &length) != outside.end()
+                                                ? std::optional(to_near_rim(length))
+                                                : length.measured_value();
+        if (!value) return false;
+        if (!common) common = std::abs(*value);
+        if (std::abs(std::abs(*value) - *common) >= res_linear()) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 help_layout layout_of(const d_node& edge) {
@@ -121,6 +164,35 @@ void refresh_sign_code(d_node& edge) {
     const auto keep_as_initial = [](d_node& part) { part.data()->record_sign(part.data()->current_sign()); };
     if (!edge.structure()) return keep_as_initial(edge);
     for (d_node* part : edge.structure()->edges()) keep_as_initial(*part);
+}
+
+std::vector<point_in_circle> points_in_circles(constraint_ring& internal) {
+    std::vector<point_in_circle> found;
+    for (d_node& edge : internal) {
+        const internal_geometry* point = point_of_shared_length_to_circle(edge);
+        if (point && recorded_inside(edge) && side_shown(edge) == edge.stored_sign)
+            found.push_back({&edge, point->point_point()});
+    }
+    return found;
+}
+
+// Recorded inside, the length of a point that is now outside is met only on the rim beyond the centre; the
+// next evaluation records the side that the point shows and measures to the near rim, which moves the
+// geometry unless the lengths it is equal to agree there too. Such a length takes the side it shows where the
+// circle left the point; a point that moved out is left as the solve has it.
+void follow_points_left_outside(const std::vector<point_in_circle>& before) {
+    if (!records_sides()) return;
+    std::vector<d_node*> outside, left;
+    for (const auto& [edge, point] : before) {
+        const internal_geometry* now = point_of_shared_length_to_circle(*edge);
+        if (!now || side_shown(*edge) != circle_pair::apart) continue;
+        outside.push_back(edge);
+        if (distance(now->point_point(), point) < res_linear()) left.push_back(edge);
+    }
+    for (d_node* edge : left) {
+        const internal_unknown* unknown = edge->shared_unknown();
+        if (unknown && !agree_as_next_measured(*unknown, outside)) d_node_setup_flags(*edge);
+    }
 }
 
 void set_current_sign(d_node& edge, sign_code code) {
