@@ -86,14 +86,24 @@ bool member_told_alone(const g_node& member) {
     return reported_to_host(member.geometry()) && changed_for_host(member.geometry());
 }
 
+// The host's geometry that a member of the set stands for: the member itself, or the geometry that has left
+// the set for the solve, whose copy stands in it.
+const g_node* host_member(const g_node& member, const g_node& set) {
+    if (!member.is_internal()) return &member;
+    const g_node& original = member.original_node();
+    return &original != &member && original.set_left_for_the_solve() == &set ? &original : nullptr;
+}
+
 // How far from the origin the members of the set reach, where the host is told of the motion of any of them.
 std::optional<double> reach_of_told_set(const g_node& set) {
     if (last_told_set.set == &set && last_told_set.round == reporting_round) return last_told_set.reach;
     bool told = false;
     double reach = 0;
     if (const node_list* members = set.member_list())
-        for (const g_node& member : *members) {
-            if (member.is_parameter_like() || member.is_internal()) continue;
+        for (const g_node& in_set : *members) {
+            const g_node* host = host_member(in_set, set);
+            if (!host || host->is_parameter_like() || host->is_internal()) continue;
+            const g_node& member = *host;
             const internal_geometry& shape = member.geometry();
             reach = std::max(reach, extent_of(shape.generic_point(coords::base)));
             if (shape.is_circle()) reach = std::max(reach, std::abs(shape.circle_radius(coords::base)));
@@ -106,12 +116,13 @@ std::optional<double> reach_of_told_set(const g_node& set) {
 // A point, line or circle that the host is told nothing of stays where the host has it, whatever rounding
 // its record holds. The members of a set go alike: once one is told of its motion, each is told of its own
 // that the rounding of the set's numbers can tell, or a member near the pivot of a turn, whose own motion
-// the resolution hides, would stay behind by that much and the set would lose its shape at the host.
+// the resolution hides, would stay behind by that much and the set would lose its shape at the host. A member
+// that has left its set for the solve is one of them still.
 void report_geometry(const g_node& node, bool base_moved) {
     internal_geometry& shape = node.geometry();
     if (!reported_to_host(shape)) return;
     const std::optional<double> set_reach =
-        node.parent_set() ? reach_of_told_set(*node.parent_set()) : std::nullopt;
+        node.home_set() ? reach_of_told_set(*node.home_set()) : std::nullopt;
     bool told = false;
     if (shape.is_application_item()) told = report_g_change(shape, base_moved, false, set_reach);
     if (shape.is_extension_item()) told = report_g_change(shape, base_moved, true, set_reach) || told;

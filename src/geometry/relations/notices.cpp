@@ -92,10 +92,11 @@ constexpr double set_rounding_units = 4;
 
 // A member of a set whose other members the host is told of their motion goes with them as far as the
 // rounding of numbers of the set's size can tell, or it would stay behind the rest of its set by what the
-// resolution hides. Lines and the other kinds are told of any turn already.
+// resolution hides: a point or a circle however short its motion, for the length tolerance that hides a lone
+// geometry's motion would leave it that far behind. Lines and the other kinds are told of any turn already.
 bool moves_beyond_set_rounding(const internal_geometry& g, const transform& motion, double set_reach) {
-    if (motion.is_identity(precision::rounding)) return false;
-    if ((!g.is_point() && !g.is_circle()) || !motion.scale_is_one()) return true;
+    if ((!g.is_point() && !g.is_circle()) || !motion.scale_is_one())
+        return !motion.is_identity(precision::rounding);
     const vec2 at = g.generic_point(coords::base);
     const double rim = g.is_circle() ? std::abs(motion.sin) * std::abs(g.circle_radius(coords::base)) : 0.0;
     return length(with_unit_turn(motion).apply_point(at) - at) + rim >

@@ -144,12 +144,17 @@ bool carried_off_what_it_stands_for(const g_node& copy) {
 // takes it away takes no stand-in, and the set stays where its fixed member holds it. Nor does a carry that
 // has taken the copy elsewhere than onto the geometry it stands for, as it takes the copies of a piece that
 // could not be solved: the copies between the stand-in and its fixed geometry no longer line up, nothing
-// brings this one onto that geometry after it, and the set would leave its fixed member.
+// brings this one onto that geometry after it, and the set would leave its fixed member. A proxy that holds
+// the direction of the fixed geometry alone holds no place: a carry that would take the stand-in off that
+// geometry takes it with no such proxy, which brings nothing back onto it.
 bool goes_with(const g_node& stand_in, const g_node& copy, const carry_walk& carry) {
     if (copy.proxy_flag()) return false;
     const internal_geometry &at = stand_in.geometry(), &under = copy.geometry();
     const bool moved = carry.moved_already && carry.moved_already->contains(&copy);
     if (moved && carried_off_what_it_stands_for(copy)) return false;
+    if (copy.is_parallel_proxy() &&
+        !sits_on(at, stand_in.original_node().geometry(), placed_by::centre, &carry.motion))
+        return false;
     if (sits_on(at, under, placed_by::centre, &carry.motion)) return true;
     return !moved && sits_on(at, under, placed_by::centre);
 }

@@ -271,7 +271,7 @@ bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> 
 
 bool stays_on_its_source(const g_node& copy, const g_node& source) {
     const bool both_where_the_pass_found_them =
-        !ordered_in_this_pass(source) && !source.is_moved() && !ordered_in_this_pass(copy);
+        !has_a_place_in_this_pass(source) && !source.is_moved() && !ordered_in_this_pass(copy);
     if (both_where_the_pass_found_them) return true;
     if (copy.parent_set() && copy.is_line() && !either_carries_direction_alone(copy, source))
         return copy_sits_on(copy, source);

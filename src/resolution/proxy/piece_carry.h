@@ -14,6 +14,12 @@ namespace rkn {
 // Whether the pass has given the node its place in the order of resolution.
 inline bool ordered_in_this_pass(const g_node& node) { return node.serial != -1; }
 
+// Whether the pass places the node: in its own place in the order, or with the node that resolves it, as a
+// sub-problem does its members.
+inline bool has_a_place_in_this_pass(const g_node& node) {
+    return ordered_in_this_pass(node) || (node.resolving_node && ordered_in_this_pass(*node.resolving_node));
+}
+
 // How a split moves its piece, as the walk that moves it takes it: the walk leaves the sources in
 // `left_alone` where they are.
 struct piece_motion {
@@ -52,11 +58,12 @@ bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> 
                         const carried_sets& sets);
 
 // A piece that stays where a failure left it keeps its copy in the set where it was: the geometry the copy
-// stands for must not have been placed elsewhere, in this pass or by the host's move of it, or the set has
-// lost it. Nor may the copy itself have been placed in this pass, by the part of its piece that the failure
-// left free: then it is not where the failure left it, and must meet what it stands for where it is. A line
-// of a set holds its place in the set as much as its direction, so its copy there meets it only along it,
-// unless one of the two carries a direction alone.
+// stands for must not have been placed elsewhere, in this pass (in its own place in the order or with the
+// node that resolves it) or by the host's move of it, or the set has lost it. Nor may the copy itself have
+// been placed in this pass, by the part of its piece that the failure left free: then it is not where the
+// failure left it, and must meet what it stands for where it is. A line of a set holds its place in the set
+// as much as its direction, so its copy there meets it only along it, unless one of the two carries a
+// direction alone.
 bool stays_on_its_source(const g_node& copy, const g_node& source);
 
 // The members that left a set at the place of one of its copies left with that copy, and the pass places them

@@ -336,12 +336,6 @@ double moved_in_this_pass(const g_node& node) {
     return distance(shape.generic_point(), shape.generic_point(coords::base));
 }
 
-// Whether the pass places the node: in its own place in the order, or with the node that resolves it, as a
-// sub-problem does its members.
-bool has_a_place_in_this_pass(const g_node& node) {
-    return ordered_in_this_pass(node) || (node.resolving_node && ordered_in_this_pass(*node.resolving_node));
-}
-
 // The two members that a rigid set's split took out at its anchors, with their copies in the set: the one
 // that holds the set, and the other, which the pass placed.
 struct members_out {
