@@ -532,6 +532,13 @@ void internal_circle::refresh_from_host() {
     const item_ref circle = item();
     const vec2 start = std::exchange(centre_, routed_circle_center(circle));
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
+    // A circle that its set scaled far, and whose centre the host still has where the pass began: the motion
+    // of the centre that the solved record holds was too small to tell the host, and a record that kept it
+    // would lead from neither start.
+    if (const vec2 untold = start - std::as_const(*this).record(record_slot::solved).apply_point(start);
+        scales_past_start(absorbed_scale_) && centre_ == start && (untold.x != 0 || untold.y != 0) &&
+        length(untold) < res_linear())
+        record(record_slot::solved).translate(untold);
     if (const std::optional<transform> kept =
             kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_radius},
                                {centre_, radius_}, radius_dimensioned_))

@@ -363,6 +363,21 @@ void scalable_set_g_node::move_members(const transform& t, bool account) {
     reevaluate_dependent_members();
 }
 
+void scalable_set_g_node::settle_on_fixed_point() {
+    for (const g_node& member : members) {
+        const g_node& original = member.original_node();
+        if (!member.stands_in() || !member.is_point() || !original.is_point() ||
+            !original.is_fixed_geometry())
+            continue;
+        const vec2 miss = original.geometry().point_point() - member.geometry().point_point();
+        const double missed = length(miss);
+        if (missed >= res_linear() || missed < std::abs(geometry().mode_transform().scale) * res_linear())
+            return;
+        move_members(transform::translation_by(miss), false);
+        return;
+    }
+}
+
 bool scalable_set_g_node::jig(iteration_limit& counter, double size) {
     const body_freedoms open = remaining_freedoms();
     if (fixed_level() != fixed_state::free || open.sum() == 0) return false;

@@ -190,6 +190,9 @@ public:
     // along, for their ties are among what the shake is to test.
     void shake(const transform& t);
     void add_step(std::span<const double> increments) override;
+    // A stand-in of a fixed point that a solve left on its point only to the resolution, where the set shrank
+    // so far that the next growth would bring the miss out past it: the set is moved onto the point.
+    void settle_on_fixed_point();
 
 private:
     // What is left of a motion once the members that `whose` counts as holding are kept in place.

@@ -5,6 +5,7 @@
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/measure.h"
 #include "graph/constraints/sides.h"
+#include "kinds/sets/set_node.h"
 #include "numeric/assembly/assembly.h"
 #include "numeric/assembly/gauge.h"
 #include "numeric/assembly/member_setup.h"
@@ -411,6 +412,11 @@ solve_result subdiagram_solve(subproblem& sub, subdiagram_options options) {
     attempt_sequence sequence(sub, options);
     solve_result result = sequence.run();
     if (is_solved(result) && split_piece_lost_its_shape(sub)) result = solve_result::failed;
+    // A set that the solve shrank far must not carry the miss at a fixed point's stand-in into its record,
+    // where stepping back or growing again magnifies it.
+    if (is_solved(result))
+        for (const member_record& member : sub.members)
+            if (auto* set = node_cast<scalable_set_g_node>(*member.node)) set->settle_on_fixed_point();
     links.reset();
     if (!is_solved(result)) {
         sequence.restore();
