@@ -45,7 +45,7 @@ RKN_autodim_status autodimension(engine_core& core) {
             for (g_node& node : part.resolved_list.deep()) node.notify_status_change(false);
             part.kind = evaluation_kind::full;
         }
-        const RKN_autodim_status status = autodimension_partition(part);
+        const RKN_autodim_status status = autodimension_partition(part, curves);
         curves.put_back(part);
         if (status == RKN_AUTODIM_COMPLETED) before.put_back_where_unheld(part);
         return status;

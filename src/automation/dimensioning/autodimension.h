@@ -27,7 +27,10 @@ bool autodim_solve(partition& p);
 // rigid motion.
 bool autodim_is_complete(const partition& p);
 
-RKN_autodim_status autodimension_partition(partition& p);
+class spline_curves_before_autodimension;
+
+// `host_curves` holds the host's splines as they were before the run; its trials are checked on them.
+RKN_autodim_status autodimension_partition(partition& p, spline_curves_before_autodimension& host_curves);
 
 // What the host was told of its constraints, radii and equations before automatic dimensioning. The run
 // moves nothing, but its solves start afresh and may place geometry where the evaluation before could not:
@@ -53,6 +56,8 @@ public:
     void note(partition& p);
     // Within the run's partition: walked in its lists, as the host may have erased some from its callback.
     void put_back(partition& p) const;
+    // Trades each curve for the one noted: a second call trades them back.
+    void exchange(partition& p);
 
 private:
     std::unordered_map<const spline_geometry*, spline_state> kept_;
