@@ -96,7 +96,7 @@ bool holds_as_a_new_dimension(const d_node_base& trial) {
 // sees it: a dimension measured there would not hold in the host's drawing. A spline's curve is where the
 // solves refitted it, so the host's curve stands in for it while the trial is checked.
 bool holds_where_the_host_has_it(partition& p, d_node_base& trial,
-                                 spline_curves_before_autodimension& host_curves) {
+                                 spline_curves_before_automation& host_curves) {
     const position_mode_scope as_the_host_has_it(position_mode::original);
     host_curves.exchange(p);
     const bool holds = trial.check_satisfied();
@@ -113,7 +113,7 @@ void destroy_automatic_constraints(partition& p) {
 // it was before it, which is solved again before anything reads its statuses; what the host adopted was
 // solved with it. A solve that fails ends the trials. The answer is false on abort.
 bool select(partition& p, std::vector<autodim_candidate>& candidates, int& solves,
-            spline_curves_before_autodimension& host_curves) {
+            spline_curves_before_automation& host_curves) {
     bool solved_as_it_stands = true;
     const auto solve = [&] { return ++solves, solved_as_it_stands = autodim_solve(p); };
     for (autodim_candidate& candidate : candidates) {
@@ -158,7 +158,7 @@ bool autodim_is_complete(const partition& p) {
     return !under;
 }
 
-RKN_autodim_status autodimension_partition(partition& p, spline_curves_before_autodimension& host_curves) {
+RKN_autodim_status autodimension_partition(partition& p, spline_curves_before_automation& host_curves) {
     if (!autodimension_ready(p)) return RKN_AUTODIM_NOT_EVALUATED;
     if (abort_requested()) return RKN_AUTODIM_ABORTED;
     const analysis_options_scope options;
@@ -236,7 +236,7 @@ void for_each_spline_curve(partition& p, Visit visit) {
 
 } // namespace
 
-void spline_curves_before_autodimension::note(partition& p) {
+void spline_curves_before_automation::note(partition& p) {
     for_each_spline_curve(p, [&](spline_geometry& curve) {
         spline_state& kept = kept_[&curve];
         for (int i = 0; i < curve.control_point_count(); ++i)
@@ -245,7 +245,7 @@ void spline_curves_before_autodimension::note(partition& p) {
     });
 }
 
-void spline_curves_before_autodimension::put_back(partition& p) const {
+void spline_curves_before_automation::put_back(partition& p) const {
     for_each_spline_curve(p, [&](spline_geometry& curve) {
         const auto found = kept_.find(&curve);
         if (found == kept_.end()) return;
@@ -256,7 +256,7 @@ void spline_curves_before_autodimension::put_back(partition& p) const {
     });
 }
 
-void spline_curves_before_autodimension::exchange(partition& p) {
+void spline_curves_before_automation::exchange(partition& p) {
     for_each_spline_curve(p, [&](spline_geometry& curve) {
         const auto found = kept_.find(&curve);
         if (found == kept_.end()) return;
