@@ -32,7 +32,7 @@ RKN_autodim_status autodimension(engine_core& core) {
     const bool all_ready =
         std::all_of(core.partition_ring.begin(), core.partition_ring.end(), autodimension_ready);
     statuses_before_autodimension before;
-    spline_curves_before_autodimension curves;
+    spline_curves_before_automation curves;
     for (partition& part : core.partition_ring) {
         before.note(part);
         curves.note(part);
@@ -45,7 +45,7 @@ RKN_autodim_status autodimension(engine_core& core) {
             for (g_node& node : part.resolved_list.deep()) node.notify_status_change(false);
             part.kind = evaluation_kind::full;
         }
-        const RKN_autodim_status status = autodimension_partition(part);
+        const RKN_autodim_status status = autodimension_partition(part, curves);
         curves.put_back(part);
         if (status == RKN_AUTODIM_COMPLETED) before.put_back_where_unheld(part);
         return status;
@@ -63,8 +63,13 @@ void add_autodimension_mask(engine_core& core, const autodimension_mask& mask) {
 RKN_autocon_result autoconstrain(engine_core& core, const autoconstrain_request& request) {
     const evaluation_call call(core);
     if (!begin_automatic_operation(core)) return RKN_AUTOCON_ABORTED;
-    return within(merge_all_partitions(core).target,
-                  [&](partition& part) { return autoconstrain_partition(part, request); });
+    spline_curves_before_automation curves;
+    for (partition& part : core.partition_ring) curves.note(part);
+    return within(merge_all_partitions(core).target, [&](partition& part) {
+        const RKN_autocon_result result = autoconstrain_partition(part, request);
+        curves.put_back(part);
+        return result;
+    });
 }
 
 int deduce_constraints(engine_core& core, deduction_request request) {

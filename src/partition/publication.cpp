@@ -1,5 +1,6 @@
 #include "partition/status.h"
 
+#include "geometry/curved/spline_geometry.h"
 #include "graph/constraints/detached_status.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/edge_walk.h"
@@ -173,6 +174,44 @@ bool update_detached_statuses(partition& p) {
     return broken;
 }
 
+// A spline in a set is solved through the set's copies of its control points. Where the set could not hold
+// a copy on the node it stands for, the curve follows the copy, but the host draws the spline through its own
+// control points: while a constraint on it is measured again, the curve passes through them.
+class splines_through_their_own_points {
+public:
+    explicit splines_through_their_own_points(d_node& constraint) {
+        for (g_node* end : {&constraint.first(), &constraint.second()})
+            if (auto* spline = node_cast<spline_g_node>(*end)) follow_own_points(*spline);
+    }
+    ~splines_through_their_own_points() {
+        for (const moved_point& moved : moved_) moved.curve->set_control_point(moved.index, moved.base);
+    }
+    splines_through_their_own_points(const splines_through_their_own_points&) = delete;
+    splines_through_their_own_points& operator=(const splines_through_their_own_points&) = delete;
+
+private:
+    struct moved_point {
+        spline_geometry* curve;
+        int index;
+        vec2 base;
+    };
+
+    void follow_own_points(spline_g_node& spline) {
+        spline_geometry& curve = spline.curve();
+        for (int i = 0; i < curve.control_point_count(); ++i) {
+            const g_node* copy = spline.control_point_node(i);
+            if (!copy || !copy->stands_in()) continue;
+            const vec2 own = copy->original_node().geometry().point_point();
+            if (distance(own, curve.control_point(i)) <= res_linear()) continue;
+            const std::optional<transform> back = inverse(curve.mode_transform());
+            if (!back) continue;
+            moved_.push_back({&curve, i, curve.set_control_point(i, back->apply_point(own))});
+        }
+    }
+
+    std::vector<moved_point> moved_;
+};
+
 // Measures again what is reported as solved. What fails is not consistent, and its geometry goes back.
 class verification {
 public:
@@ -234,10 +273,15 @@ private:
     void verify(d_node& constraint) {
         const bool solved = constraint.public_status == d_status::solved;
         bool frozen = !solved && is_frozen(constraint);
-        if (!is_violated(constraint, frozen)) return;
+        if (!violated_as_the_host_draws_it(constraint, frozen)) return;
         if (solved) frozen = is_frozen(constraint);
         reject(constraint, &constraint.first(), &constraint.second(), true);
         if (frozen) constraint.set_status(node_status::not_consistent_unknown);
+    }
+
+    bool violated_as_the_host_draws_it(d_node& constraint, bool whatever_its_status) {
+        const splines_through_their_own_points as_the_host_draws_them(constraint);
+        return is_violated(constraint, whatever_its_status);
     }
 
     static bool is_frozen(d_node& constraint) { return constraint.ends_fixed_relation() == fixity::frozen; }

@@ -93,10 +93,15 @@ bool holds_as_a_new_dimension(const d_node_base& trial) {
 }
 
 // The solves start afresh, and may place geometry that the evaluation before could not where the host never
-// sees it: a dimension measured there would not hold in the host's drawing.
-bool holds_where_the_host_has_it(d_node_base& trial) {
+// sees it: a dimension measured there would not hold in the host's drawing. A spline's curve is where the
+// solves refitted it, so the host's curve stands in for it while the trial is checked.
+bool holds_where_the_host_has_it(partition& p, d_node_base& trial,
+                                 spline_curves_before_automation& host_curves) {
     const position_mode_scope as_the_host_has_it(position_mode::original);
-    return trial.check_satisfied();
+    host_curves.exchange(p);
+    const bool holds = trial.check_satisfied();
+    host_curves.exchange(p);
+    return holds;
 }
 
 void destroy_automatic_constraints(partition& p) {
@@ -107,7 +112,8 @@ void destroy_automatic_constraints(partition& p) {
 // Tries the candidates in order until the model is well defined. A trial that is refused leaves the model as
 // it was before it, which is solved again before anything reads its statuses; what the host adopted was
 // solved with it. A solve that fails ends the trials. The answer is false on abort.
-bool select(partition& p, std::vector<autodim_candidate>& candidates, int& solves) {
+bool select(partition& p, std::vector<autodim_candidate>& candidates, int& solves,
+            spline_curves_before_automation& host_curves) {
     bool solved_as_it_stands = true;
     const auto solve = [&] { return ++solves, solved_as_it_stands = autodim_solve(p); };
     for (autodim_candidate& candidate : candidates) {
@@ -119,7 +125,7 @@ bool select(partition& p, std::vector<autodim_candidate>& candidates, int& solve
         solved_as_it_stands = false;
         proposed.constraint().merge_status(public_d_status(proposed.constraint().status()));
         if (!holds_as_a_new_dimension(proposed.constraint()) ||
-            !holds_where_the_host_has_it(proposed.constraint()) || !proposed.offer(candidate))
+            !holds_where_the_host_has_it(p, proposed.constraint(), host_curves) || !proposed.offer(candidate))
             continue;
         solved_as_it_stands = true;
         proposed.constraint().notify_status(false);
@@ -152,7 +158,7 @@ bool autodim_is_complete(const partition& p) {
     return !under;
 }
 
-RKN_autodim_status autodimension_partition(partition& p) {
+RKN_autodim_status autodimension_partition(partition& p, spline_curves_before_automation& host_curves) {
     if (!autodimension_ready(p)) return RKN_AUTODIM_NOT_EVALUATED;
     if (abort_requested()) return RKN_AUTODIM_ABORTED;
     const analysis_options_scope options;
@@ -173,7 +179,7 @@ RKN_autodim_status autodimension_partition(partition& p) {
     }
     p.autodim_masks.reset();
     int solves = 1;
-    const bool completed = generated && !abort_requested() && select(p, candidates, solves);
+    const bool completed = generated && !abort_requested() && select(p, candidates, solves, host_curves);
     last_autodimension_solves = solves;
     // The host is told of no solve of the run: the values it reads are its own.
     p.show_host_positions();
@@ -230,7 +236,7 @@ void for_each_spline_curve(partition& p, Visit visit) {
 
 } // namespace
 
-void spline_curves_before_autodimension::note(partition& p) {
+void spline_curves_before_automation::note(partition& p) {
     for_each_spline_curve(p, [&](spline_geometry& curve) {
         spline_state& kept = kept_[&curve];
         for (int i = 0; i < curve.control_point_count(); ++i)
@@ -239,7 +245,7 @@ void spline_curves_before_autodimension::note(partition& p) {
     });
 }
 
-void spline_curves_before_autodimension::put_back(partition& p) const {
+void spline_curves_before_automation::put_back(partition& p) const {
     for_each_spline_curve(p, [&](spline_geometry& curve) {
         const auto found = kept_.find(&curve);
         if (found == kept_.end()) return;
@@ -247,6 +253,22 @@ void spline_curves_before_autodimension::put_back(partition& p) const {
         if (std::ssize(kept.points) != curve.control_point_count()) return;
         for (int i = 0; i < curve.control_point_count(); ++i) curve.set_control_point(i, kept.points[i]);
         if (std::ssize(kept.knots) == curve.knot_count()) curve.set_knots(kept.knots);
+    });
+}
+
+void spline_curves_before_automation::exchange(partition& p) {
+    for_each_spline_curve(p, [&](spline_geometry& curve) {
+        const auto found = kept_.find(&curve);
+        if (found == kept_.end()) return;
+        spline_state& kept = found->second;
+        if (std::ssize(kept.points) != curve.control_point_count()) return;
+        for (int i = 0; i < curve.control_point_count(); ++i)
+            kept.points[i] = curve.set_control_point(i, kept.points[i]);
+        if (std::ssize(kept.knots) != curve.knot_count()) return;
+        std::vector<double> knots;
+        for (int j = 0; j < curve.knot_count(); ++j) knots.push_back(curve.knot(j));
+        curve.set_knots(kept.knots);
+        kept.knots = std::move(knots);
     });
 }
 

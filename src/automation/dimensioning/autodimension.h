@@ -27,7 +27,10 @@ bool autodim_solve(partition& p);
 // rigid motion.
 bool autodim_is_complete(const partition& p);
 
-RKN_autodim_status autodimension_partition(partition& p);
+class spline_curves_before_automation;
+
+// `host_curves` holds the host's splines as they were before the run; its trials are checked on them.
+RKN_autodim_status autodimension_partition(partition& p, spline_curves_before_automation& host_curves);
 
 // What the host was told of its constraints, radii and equations before automatic dimensioning. The run
 // moves nothing, but its solves start afresh and may place geometry where the evaluation before could not:
@@ -45,14 +48,16 @@ private:
     std::unordered_map<const d_node_base*, d_status> kept_;
 };
 
-// The curves of the host's splines before automatic dimensioning. A spline's curve is refitted to the control
-// points that a solve moves, so the run's solves leave the curves where they placed them; the host has its
-// splines as they were.
-class spline_curves_before_autodimension {
+// The curves of the host's splines before automatic dimensioning or constraining. A spline's curve is
+// refitted to the control points that a solve moves, so the run's solves leave the curves where they placed
+// them; the host has its splines as they were.
+class spline_curves_before_automation {
 public:
     void note(partition& p);
     // Within the run's partition: walked in its lists, as the host may have erased some from its callback.
     void put_back(partition& p) const;
+    // Trades each curve for the one noted: a second call trades them back.
+    void exchange(partition& p);
 
 private:
     std::unordered_map<const spline_geometry*, spline_state> kept_;
