@@ -436,9 +436,11 @@ bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge
     return passes_through(edge.far_node(), *pivot) && !constraint.check_satisfied();
 }
 
+// A set split at a circle (or an ellipse) that keeps its radius out of the set has that radius in the copy
+// that stands for it, which must land on the circle again: the set keeps its size as a fixed member holds it.
 const scalable_set_g_node* scaling_set_of(const g_node& member) {
     const auto* set = node_cast<scalable_set_g_node>(member.parent_set());
-    return set && set->remaining_freedoms().scale > 0 ? set : nullptr;
+    return set && set->remaining_freedoms().scale > 0 && !set->size_held_by_member_left_out() ? set : nullptr;
 }
 
 namespace {

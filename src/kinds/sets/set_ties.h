@@ -22,7 +22,8 @@ half_edge* first_live_edge_of_members(const set_g_node& set);
 bool drawn_on_a_fixed_member(const set_g_node& set, const g_node& member);
 // A stand-in relation between two members that no motion of their set can change.
 bool is_member_internal(const d_node& constraint);
-// The scalable set of the member, while its fixed members leave it a scale.
+// The scalable set of the member, while its fixed members leave it a scale and no circle that has left it
+// holds its size.
 const scalable_set_g_node* scaling_set_of(const g_node& member);
 
 // The distinct positions at which members are tied. Only the first two are kept.
