@@ -42,13 +42,6 @@ bool is_placed(const g_node& node) {
     return is_held_fixed(node) || node.containing_set_or_self().is_resolved();
 }
 
-// A tie between two nodes alone: no size within one group, no relation, variable or shared value, and no
-// third end or middle that would take part in placing either.
-bool is_two_ended_tie(d_node& constraint) {
-    return !constraint.ends_in_same_group() && !constraint.relation() && !constraint.variable() &&
-           !constraint.value_link() && !constraint.third_end() && !constraint.mid_geometry();
-}
-
 // A tie between two nodes that the set leaves to the geometry at its far end, once the set is placed by its
 // size alone: that geometry is still to be placed.
 bool left_to_far_end(const half_edge& edge) {

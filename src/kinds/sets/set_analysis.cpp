@@ -304,6 +304,9 @@ public:
         // A set that its fixed members hold wholly is fixed geometry to what its free members are tied to:
         // that is placed from it, so the set waits for it, whatever anchors it counts.
         if (ties_to_movable_ > 0 && set_.held_by_fixed_members()) return solve_code::none;
+        // So it does where what they leave it once its size is given cannot move a member that is tied to
+        // such geometry: the set cannot meet the tie, and the geometry is placed from the member.
+        if (keeps_still_a_member_tied_to_movable_geometry()) return solve_code::none;
         if (const std::optional<solve_code> code = blocked_ ? std::nullopt : by_anchors()) return *code;
 
         const int ties = anchors_.angular + anchors_.angular_on_anchor + equations_;
@@ -359,6 +362,8 @@ private:
         equations_ += constraint.freedoms_removed;
         if (to_held || is_copy_in_another_set(edge.far_node(), member))
             equations_to_held_ += constraint.freedoms_removed;
+        else if (is_effectively_free(member) && !holds_for_its_source(member) && is_two_ended_tie(constraint))
+            ties_to_movable_geometry_.push(&edge);
         if (only_a_collapse_meets(set_, edge)) collapse_only_ = true;
         const bool anchors = !member.is_parametric_or_spline() && usable_as_help_base(member, false);
         (anchors ? tied : blocked_) = true;
@@ -380,6 +385,23 @@ private:
         scale_member_ = &edge.node();
         ++scales_;
         return true;
+    }
+
+    // The set's ties give its size, and what its fixed members leave it besides keeps a point or circle
+    // member where it is (nothing more, or a turn about a point where the member has its centre), while a tie
+    // of the member to such geometry does not hold yet.
+    bool keeps_still_a_member_tied_to_movable_geometry() const {
+        if (ties_to_movable_geometry_.empty() || scales_ == 0) return false;
+        const std::optional<motion_left> left = set_.held_motion();
+        if (!left || left->slide_line) return false;
+        const auto kept_still = [&](const g_node& member) {
+            if (!is_point_or_circle(member.kind())) return false;
+            return !left->turns ||
+                   (left->pivot && distance(member.geometry().generic_point(), *left->pivot) < res_linear());
+        };
+        return std::any_of(
+            ties_to_movable_geometry_.begin(), ties_to_movable_geometry_.end(),
+            [&](half_edge* tie) { return kept_still(tie->node()) && !tie->constraint().check_satisfied(); });
     }
 
     // Nothing when the balance of freedoms is to decide.
@@ -412,6 +434,7 @@ private:
     bool blocked_ = false;                 // a tied member cannot be an anchor
     int ties_to_movable_ = 0;              // constraints to geometry outside that is not held
     int equations_to_held_ = 0;            // what the constraints to held geometry, or such copies, take away
+    edge_stack ties_to_movable_geometry_;  // at free members, two-ended ties but angles to geometry not held
     bool collapse_only_ = false;           // a tie to held geometry that only a collapse can meet
 };
 
@@ -434,6 +457,11 @@ bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge
     const std::optional<vec2> pivot = set.pivot_left_by_fixed_members();
     if (!pivot) return false;
     return passes_through(edge.far_node(), *pivot) && !constraint.check_satisfied();
+}
+
+bool is_two_ended_tie(d_node& constraint) {
+    return !constraint.ends_in_same_group() && !constraint.relation() && !constraint.variable() &&
+           !constraint.value_link() && !constraint.third_end() && !constraint.mid_geometry();
 }
 
 // A set split at a circle (or an ellipse) that keeps its radius out of the set has that radius in the copy

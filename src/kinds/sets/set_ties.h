@@ -25,6 +25,9 @@ bool is_member_internal(const d_node& constraint);
 // The scalable set of the member, while its fixed members leave it a scale and no circle that has left it
 // holds its size.
 const scalable_set_g_node* scaling_set_of(const g_node& member);
+// A tie between two nodes alone: no size within one group, no relation, variable or shared value, and no
+// third end or middle that would take part in placing either.
+bool is_two_ended_tie(d_node& constraint);
 
 // The distinct positions at which members are tied. Only the first two are kept.
 struct set_anchors {
