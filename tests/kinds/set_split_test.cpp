@@ -163,5 +163,30 @@ TEST(SetSplit, MembersOnOneSpotThatLeaveAtOneAnchorStayTogether) {
     }
 }
 
+// A fixed circle that the host moves and gives a new radius takes along the ellipse whose distance from it is
+// a variable held above 7: the ellipse leaves its set at that tie, and the set follows it. The new radius is
+// the circle's own: the ellipse and the set keep their sizes and their shape.
+TEST(SetSplit, AMemberThatFollowsAFixedCircleGivenANewRadiusKeepsItsSize) {
+    for (const double radius : {0.0, 1.5}) {
+        SCOPED_TRACE(radius);
+        host h("circle c -8 -2 3 \n point p -9 5 \n ellipse e 5 5 1 9 8 4 \n line l -6 -7 2 -1 \n fix c \n"
+               "distance d c e 0 \n variable v of d \n set s e p l");
+        h.add_relation("least", {"v"}, {.minimum = 7});
+        h.evaluate();
+        const double apart = distance(h.at("e"), h.at("p")), turn = cross(h.direction("e"), h.direction("l"));
+        g_node* circle = h.g("c");
+        double motion[3][3] = {{1, 0, 1}, {0, 1, -10}, {0, 0, 1}}, sizes[] = {radius}, no_change[] = {0};
+        double(*motions[])[3] = {motion};
+        EXPECT_NE(h.solver().move_and_evaluate(1, &circle, motions, sizes, no_change, RKN_STANDARD_SOLVE),
+                  RKN_M_AND_E_FAILED);
+        EXPECT_NEAR(h.radius("c"), radius, 1e-9);
+        EXPECT_NEAR(h.radius("e"), 8, 1e-9);
+        EXPECT_NEAR(h["e"].minor_radius, 4, 1e-9);
+        EXPECT_NEAR(distance(h.at("e"), h.at("p")), apart, 1e-7);
+        EXPECT_NEAR(cross(h.direction("e"), h.direction("l")), turn, 1e-7);
+        EXPECT_EQ(h.status("least"), "D_SOLVED");
+    }
+}
+
 } // namespace
 } // namespace rkn::test

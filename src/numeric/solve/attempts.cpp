@@ -127,13 +127,21 @@ vec2 own_size_centre_of(const g_node& set) {
     return fallback ? fallback->geometry().generic_point() : vec2{};
 }
 
+// A member of a set, or a copy of one that has left it, keeps its place in the set's shape.
+bool in_a_set(const g_node& node) {
+    const g_node* proxied = node.proxied_node();
+    return node.home_set() || node.original_node().home_set() || (proxied && proxied->home_set());
+}
+
 // When all the fixed members have moved, the members start by going along. A set keeps its shape, and a
 // circle or an ellipse whose radius the offsets would shrink through its floor keeps its size: the guards of
 // the iteration hold a radius only on its way down, and would keep one that starts below zero. A circle whose
 // radius is no unknown of the solve goes along at its own size, as nothing in the solve would bring a scaled
 // radius back: a circle that stands for the member of a set would leave that set's shape. So does a rigid
 // set, where the fixed members that it follows are a scalable set that has grown or shrunk: scaled along, it
-// would be out of its shape before the iteration starts, and nothing in the solve scales it back.
+// would be out of its shape before the iteration starts, and nothing in the solve scales it back. A member
+// that keeps its place in a set's shape, as one that stands outside its split set, goes along without the
+// offsets: they carry the change of size of a fixed member, which is no size of the set's.
 void realign(subproblem& sub) {
     const auto has_shape = [](const member_record& record) { return !record.node->is_parameter_like(); };
     const auto reference = std::find_if(sub.members.begin(), sub.members.end(), has_shape);
@@ -162,7 +170,7 @@ void realign(subproblem& sub) {
             node.compose_transform(at_own_size(motion, own_size_centre_of(node)), true);
             continue;
         }
-        const bool rigidly = node.is_set() || !keeps_radii_above_floor(node, motion);
+        const bool rigidly = node.is_set() || in_a_set(node) || !keeps_radii_above_floor(node, motion);
         node.compose_transform(rigidly ? rigid : motion, true);
     }
 }
@@ -208,12 +216,6 @@ bool split_piece_lost_its_shape(const subproblem& sub) {
                 (shape && ties_members_out(*constraint))) &&
                !constraint->check_satisfied({.pass = check_pass::shared_value_only});
     });
-}
-
-// A member of a set, or a copy of one that has left it, keeps its place in the set's shape.
-bool in_a_set(const g_node& node) {
-    const g_node* proxied = node.proxied_node();
-    return node.home_set() || node.original_node().home_set() || (proxied && proxied->home_set());
 }
 
 // Circles, each with the line whose distance from it a solve met beyond the circle's centre.
