@@ -225,9 +225,10 @@ inline bool partly_held_by_fixed_members(const g_node& node) {
 // in place, whose scale or turn about their point is all that a numeric solve may change, or a rigid set that
 // its fixed members hold but for a turn or a slide, or the base of a fixed offset, which stays as firmly as
 // the offset. A piece cut out of such a set would be placed by a free motion that the set cannot follow.
+// Wider than `held_by_fixed_geometry`, on purpose: a solve moves no frozen node and no held set either.
 inline bool held_where_it_lies(const g_node& node) {
     return node.is_fixed_or_frozen() || pivot_left_by_fixed_members(node) ||
-           partly_held_by_fixed_members(node) || (node.has_offsets() && depends_on_fixed_node(node));
+           partly_held_by_fixed_members(node) || depends_on_fixed_node(node);
 }
 
 // Whether the constraint of `edge`, taken at the member's end, is a tie of no length that does not hold to
