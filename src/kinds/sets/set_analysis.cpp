@@ -436,11 +436,6 @@ bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge
     return passes_through(edge.far_node(), *pivot) && !constraint.check_satisfied();
 }
 
-const scalable_set_g_node* scaling_set_of(const g_node& member) {
-    const auto* set = node_cast<scalable_set_g_node>(member.parent_set());
-    return set && set->remaining_freedoms().scale > 0 ? set : nullptr;
-}
-
 namespace {
 
 // A circle of no size scales to no other size.

@@ -151,6 +151,8 @@ public:
     // Those that the fixed members take away, or the members that stand in for fixed ones left unmoved.
     body_freedoms holding_freedoms(stand_ins whose = stand_ins::all, const carry_walk* carry = nullptr) const;
     body_freedoms remaining_freedoms() const;
+    // Its fixed members leave it a scale.
+    bool may_still_scale() const { return remaining_freedoms().scale > 0; }
     // A circle that has left the set with its radius, which it keeps, holds the set's size, and so does an
     // ellipse with its radii: the copy that stands for it inside has them among the set's lengths, which its
     // tie to the curve, a tie of centres, does not hold. A numeric solve that takes the set keeps its scale.
@@ -210,6 +212,12 @@ private:
 inline std::optional<vec2> pivot_left_by_fixed_members(const g_node& node) {
     const auto* set = node_cast<scalable_set_g_node>(node);
     return set ? set->pivot_left_by_fixed_members() : std::nullopt;
+}
+
+// The scalable set of the member, while that set may still scale.
+inline const scalable_set_g_node* scaling_set_of(const g_node& member) {
+    const auto* set = node_cast<scalable_set_g_node>(member.parent_set());
+    return set && set->may_still_scale() ? set : nullptr;
 }
 
 // A rigid set that two or more fixed members keep in place but for a turn about their point or a slide along

@@ -8,7 +8,6 @@
 
 namespace rkn {
 
-class scalable_set_g_node;
 class set_g_node;
 
 // A live constraint is one that is attached and that no analysis has retired.
@@ -22,8 +21,6 @@ half_edge* first_live_edge_of_members(const set_g_node& set);
 bool drawn_on_a_fixed_member(const set_g_node& set, const g_node& member);
 // A stand-in relation between two members that no motion of their set can change.
 bool is_member_internal(const d_node& constraint);
-// The scalable set of the member, while its fixed members leave it a scale.
-const scalable_set_g_node* scaling_set_of(const g_node& member);
 
 // The distinct positions at which members are tied. Only the first two are kept.
 struct set_anchors {
