@@ -14,7 +14,7 @@
 #include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
 #include "graph/ring_reads.h"
-#include "kinds/sets/set_ties.h"
+#include "kinds/sets/set_node.h"
 #include "partition/partition.h"
 
 #include <algorithm>

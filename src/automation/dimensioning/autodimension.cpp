@@ -208,18 +208,15 @@ void statuses_before_autodimension::put_back_where_unheld(partition& p) const {
         [&](d_node_base& constraint) {
             const auto before = kept_.find(&constraint);
             if (before == kept_.end()) return;
-            // The last trial solve may fail where the evaluation before had solved it: the host's geometry
-            // still satisfies it.
-            if (constraint.public_status == d_status::not_solved) {
-                if (before->second == d_status::solved && constraint.check_satisfied())
-                    constraint.public_status = d_status::solved;
-                return;
-            }
-            if (constraint.public_status != d_status::solved || constraint.check_satisfied()) return;
-            // One that was solved then has had its value changed since: nothing placed the host's geometry
-            // for the value it has now.
-            constraint.public_status =
-                before->second == d_status::solved ? d_status::not_solved : before->second;
+            const d_status told = before->second, now = constraint.public_status;
+            // The last trial solve may fail where the evaluation before had solved it, and the host's
+            // geometry still satisfy it; or succeed where the host's geometry does not.
+            if (now != d_status::solved && (now != d_status::not_solved || told != d_status::solved)) return;
+            // One that was solved then and is not satisfied now has had its value changed since: nothing
+            // placed the host's geometry for the value it has now.
+            constraint.public_status = constraint.check_satisfied() ? d_status::solved
+                                       : told == d_status::solved   ? d_status::not_solved
+                                                                    : told;
         },
         p.constraint_list, p.radius_list, p.equation_list);
 }

@@ -159,8 +159,7 @@ private:
         std::vector<const g_node*> points;
         for_each_node(part_, [&points](const g_node& node) {
             const auto* spline = node_cast<spline_g_node>(node);
-            // The base of a fixed offset stays as the offset does, so its control points stay too.
-            if (!spline || !(spline->is_fixed_geometry() || depends_on_fixed_node(*spline))) return;
+            if (!spline || !held_by_fixed_geometry(*spline)) return;
             for (int i = 0; i < spline->control_point_count(); ++i)
                 if (const g_node* control = spline->control_point_node(i))
                     points.push_back(&control->original_node());

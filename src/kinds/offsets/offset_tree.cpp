@@ -49,7 +49,12 @@ void collect_offset_tree(g_node& node, stack<g_node*>& nodes, bool all) {
 }
 
 bool depends_on_fixed_node(const g_node& node) {
-    return any_offset_above(node, [](const g_node& offset) { return offset.is_held_geometry(); });
+    return node.has_offsets() &&
+           any_offset_above(node, [](const g_node& offset) { return offset.is_held_geometry(); });
+}
+
+bool held_by_fixed_geometry(const g_node& node) {
+    return node.is_fixed_geometry() || depends_on_fixed_node(node);
 }
 
 bool any_offset_unresolved(const g_node& node, const g_node* set) {

@@ -15,8 +15,11 @@ g_node* add_offset_g(partition& part, void* application_pointer, g_node* base);
 // offsets are left out.
 void collect_offset_tree(g_node& node, stack<g_node*>& nodes, bool all);
 
-// Some offset above the node is fixed or frozen.
+// Some offset above the node is fixed or frozen: the offset holds its base where it is.
 bool depends_on_fixed_node(const g_node& node);
+// Fixed geometry, or the base of a fixed offset, which stays as firmly as the offset: what leaves either
+// where it is leaves the other too.
+bool held_by_fixed_geometry(const g_node& node);
 
 // Some offset above the node is not resolved. Those inside `set` do not count.
 bool any_offset_unresolved(const g_node& node, const g_node* set = nullptr);

@@ -251,9 +251,7 @@ std::optional<motion_left> set_g_node::held_in_the_steps() const {
 }
 
 std::optional<motion_left> set_g_node::motion_left_by_fixed_geometry() const {
-    return rigid_motion_left_by(members, [](const g_node& member) {
-        return member.is_fixed_geometry() || depends_on_fixed_node(member);
-    });
+    return rigid_motion_left_by(members, held_by_fixed_geometry);
 }
 
 std::optional<motion_left> set_g_node::motion_left_by_member(const g_node& holder) const {

@@ -464,13 +464,6 @@ bool is_two_ended_tie(d_node& constraint) {
            !constraint.value_link() && !constraint.third_end() && !constraint.mid_geometry();
 }
 
-// A set split at a circle (or an ellipse) that keeps its radius out of the set has that radius in the copy
-// that stands for it, which must land on the circle again: the set keeps its size as a fixed member holds it.
-const scalable_set_g_node* scaling_set_of(const g_node& member) {
-    const auto* set = node_cast<scalable_set_g_node>(member.parent_set());
-    return set && set->remaining_freedoms().scale > 0 && !set->size_held_by_member_left_out() ? set : nullptr;
-}
-
 namespace {
 
 // A circle of no size scales to no other size.

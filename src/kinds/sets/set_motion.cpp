@@ -190,6 +190,12 @@ bool left_in_place_by(const g_node& point, const set_g_node& self) {
            distance(point.geometry().generic_point(), *left->pivot) < res_linear();
 }
 
+// A member that holds its set where it lies: fixed geometry or the base of a fixed offset, as in
+// `held_by_fixed_geometry`, and besides a copy inside that stands in for a fixed geometry outside.
+bool holds_its_set_in_place(const g_node& member) {
+    return holds_its_set(member) || depends_on_fixed_node(member);
+}
+
 } // namespace
 
 bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self) {
@@ -208,12 +214,8 @@ bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self) {
 
 void set_g_node::apply_transform(move_kind kind, const transform* motion, const double*, bool) {
     if (!motion || move().state != move_state::released) return;
-    // A fixed set goes where the host puts it, unless a fixed member holds it: one that stands outside while
-    // a copy of it takes its place inside holds it as much as one inside, and so does the base of a fixed
-    // offset, which stays as the offset does.
-    const bool held_by_a_member = std::any_of(members.begin(), members.end(), [](const g_node& member) {
-        return holds_its_set(member) || depends_on_fixed_node(member);
-    });
+    // A fixed set goes where the host puts it, unless a member holds it in place.
+    const bool held_by_a_member = std::any_of(members.begin(), members.end(), holds_its_set_in_place);
     if (is_held_geometry() && !held_by_a_member)
         return current_context->snapshot_mode ? apply_snapshot_transform(*motion)
                                               : compose_transform(*motion, false);
@@ -239,8 +241,7 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
     if (!is_fixed_or_frozen() && (anchor_follows || !record.anchor || in_trial_mode())) {
         // A copy that stands in for a fixed member holds the set as that member would.
         if (std::any_of(members.begin(), members.end(), [&](const g_node& member) {
-                return (holds_its_set(member) || depends_on_fixed_node(member) ||
-                        held_by_a_set_of_its_spline(member, *this)) &&
+                return (holds_its_set_in_place(member) || held_by_a_set_of_its_spline(member, *this)) &&
                        !unmoved_by(member.geometry(), t);
             }))
             return;

@@ -151,6 +151,8 @@ public:
     // Those that the fixed members take away, or the members that stand in for fixed ones left unmoved.
     body_freedoms holding_freedoms(stand_ins whose = stand_ins::all, const carry_walk* carry = nullptr) const;
     body_freedoms remaining_freedoms() const;
+    // Its fixed members leave it a scale, and no member that has left it holds its size.
+    bool may_still_scale() const { return remaining_freedoms().scale > 0 && !size_held_by_member_left_out(); }
     // A circle that has left the set with its radius, which it keeps, holds the set's size, and so does an
     // ellipse with its radii: the copy that stands for it inside has them among the set's lengths, which its
     // tie to the curve, a tie of centres, does not hold. A numeric solve that takes the set keeps its scale.
@@ -212,6 +214,12 @@ inline std::optional<vec2> pivot_left_by_fixed_members(const g_node& node) {
     return set ? set->pivot_left_by_fixed_members() : std::nullopt;
 }
 
+// The scalable set of the member, while that set may still scale.
+inline const scalable_set_g_node* scaling_set_of(const g_node& member) {
+    const auto* set = node_cast<scalable_set_g_node>(member.parent_set());
+    return set && set->may_still_scale() ? set : nullptr;
+}
+
 // A rigid set that two or more fixed members keep in place but for a turn about their point or a slide along
 // their lines. (The numeric solve frees a single fixed member for a tied copy of it, so one fixed member does
 // not count here.)
@@ -225,9 +233,10 @@ inline bool partly_held_by_fixed_members(const g_node& node) {
 // in place, whose scale or turn about their point is all that a numeric solve may change, or a rigid set that
 // its fixed members hold but for a turn or a slide, or the base of a fixed offset, which stays as firmly as
 // the offset. A piece cut out of such a set would be placed by a free motion that the set cannot follow.
+// Wider than `held_by_fixed_geometry`, on purpose: a solve moves no frozen node and no held set either.
 inline bool held_where_it_lies(const g_node& node) {
     return node.is_fixed_or_frozen() || pivot_left_by_fixed_members(node) ||
-           partly_held_by_fixed_members(node) || (node.has_offsets() && depends_on_fixed_node(node));
+           partly_held_by_fixed_members(node) || depends_on_fixed_node(node);
 }
 
 // Whether the constraint of `edge`, taken at the member's end, is a tie of no length that does not hold to

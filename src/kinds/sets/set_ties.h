@@ -8,7 +8,6 @@
 
 namespace rkn {
 
-class scalable_set_g_node;
 class set_g_node;
 
 // A live constraint is one that is attached and that no analysis has retired.
@@ -22,9 +21,6 @@ half_edge* first_live_edge_of_members(const set_g_node& set);
 bool drawn_on_a_fixed_member(const set_g_node& set, const g_node& member);
 // A stand-in relation between two members that no motion of their set can change.
 bool is_member_internal(const d_node& constraint);
-// The scalable set of the member, while its fixed members leave it a scale and no circle that has left it
-// holds its size.
-const scalable_set_g_node* scaling_set_of(const g_node& member);
 // A tie between two nodes alone: no size within one group, no relation, variable or shared value, and no
 // third end or middle that would take part in placing either.
 bool is_two_ended_tie(d_node& constraint);

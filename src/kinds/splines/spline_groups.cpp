@@ -166,7 +166,7 @@ void spline_group_rigid(partition& part) {
     for (g_node& node : part.unknown_list) {
         auto* spline = node_cast<spline_g_node>(node);
         if (!spline) continue;
-        if (spline->is_rigid() || spline->is_fixed_geometry() || depends_on_fixed_node(*spline))
+        if (spline->is_rigid() || held_by_fixed_geometry(*spline))
             rigid.push(spline);
         else if (spline->is_scalable())
             scalable.push(spline);

@@ -86,8 +86,7 @@ int spline_count_linked_defining_nodes(const spline_g_node& a, const spline_g_no
 }
 
 bool node_is_unanchored(const spline_g_node& spline) {
-    return !spline.is_rigid() && !spline.is_fixed_geometry() && !depends_on_fixed_node(spline) &&
-           !tree_has_other_dependent_curve(spline);
+    return !spline.is_rigid() && !held_by_fixed_geometry(spline) && !tree_has_other_dependent_curve(spline);
 }
 
 bool tree_has_other_dependent_curve(const g_node& node) {

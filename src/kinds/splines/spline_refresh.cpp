@@ -89,9 +89,8 @@ bool other_dependent_curves_are_loose_copies(const spline_g_node& spline) {
 // fitted again after a solve, but still follows its control points, the copies with it: a numeric solve
 // that moves a control point, and the analysis of the rank of its rows, read the curve as it now is.
 void follow_control_points_with_copies(spline_g_node& spline) {
-    if (spline.is_interp_dependent() || spline.is_rigid() || spline.is_fixed_geometry() ||
-        spline.parent_set() || depends_on_fixed_node(spline) ||
-        !other_dependent_curves_are_loose_copies(spline))
+    if (spline.is_interp_dependent() || spline.is_rigid() || held_by_fixed_geometry(spline) ||
+        spline.parent_set() || !other_dependent_curves_are_loose_copies(spline))
         return;
     follow_control_points(spline);
 }

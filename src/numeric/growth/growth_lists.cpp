@@ -40,8 +40,6 @@ std::optional<std::vector<g_node*>> represented_nodes(const g_node& node) {
 
 } // namespace
 
-bool held_by_fixed_offset(const g_node& node) { return node.has_offsets() && depends_on_fixed_node(node); }
-
 bool places_group(const g_node& node) {
     return node.is_a(node_class::rigid_cluster) || node.is_a(node_class::mirror) ||
            node.is_a(node_class::step_chain);
@@ -96,7 +94,9 @@ bool growth_lists::seed(g_node& node) {
         return split->bound_node() && seed(*split->bound_node());
 
     if (has(node)) return true;
-    if (!growth_eligible(node) || is_held_fixed(node) || held_by_fixed_offset(node) || node.is_moved() ||
+    // The base of a fixed offset is held as fixed geometry is, whatever its status: the offset keeps it where
+    // it is, and a sub-problem that moved it would move the offset with it.
+    if (!growth_eligible(node) || is_held_fixed(node) || depends_on_fixed_node(node) || node.is_moved() ||
         status_open_unless_held(node))
         return false;
     mark_.set(node);
@@ -154,8 +154,8 @@ bool growth_lists::add_plain_member(g_node& node) {
     if (has(node)) return true;
     if (!growth_eligible(node) || resolved_free_or_open(node)) return false;
     const bool always_free = node.is(geometry_kind::structure) || node.is_a(node_class::internal_unknown);
-    list_node(node,
-              !always_free && (hold_new_nodes || is_held_fixed_or_moved(node) || held_by_fixed_offset(node)));
+    list_node(node, !always_free &&
+                        (hold_new_nodes || is_held_fixed_or_moved(node) || depends_on_fixed_node(node)));
     return true;
 }
 

@@ -6,10 +6,6 @@
 
 namespace rkn {
 
-// The base of a fixed offset: the offset holds it where it is, so it enters a sub-problem as fixed geometry
-// does, whatever its status, and a sub-problem that moved it would move the offset with it.
-bool held_by_fixed_offset(const g_node& node);
-
 struct growth_contents {
     node_stack free;                 // become unknowns
     node_stack held;                 // enter as fixed references

@@ -5,6 +5,7 @@
 #include "graph/constraints/kinds/shared_value.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/radius_carrier.h"
+#include "kinds/offsets/offset_tree.h"
 #include "numeric/entries.h"
 #include "numeric/growth/growth_search.h"
 #include "resolution/internal/mirror_node.h"
@@ -87,7 +88,7 @@ public:
         if (places_group(node)) return true;
         const bool held = is_held_fixed_or_moved(node);
         if (!growth_eligible(node) || (held && resolved_free_or_open(node))) return give_up();
-        round_.list_node(node, held || held_by_fixed_offset(node));
+        round_.list_node(node, held || depends_on_fixed_node(node));
         return visited_.set(node);
     }
 

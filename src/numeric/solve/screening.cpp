@@ -90,7 +90,8 @@ bool pattern_step_given_twice(const subproblem& sub, g_node& pattern) {
 bool member_forbids(subproblem& sub, g_node& node) {
     if (!node.fits_subproblem(sub) || node.is(node_status::not_resolvable)) return true;
     // The base of a fixed offset is held where it is as firmly as the offset, whatever its kind: a circle or
-    // a line that a numeric solve took as a member would move, and the fixed offset with it.
+    // a line that a numeric solve took as a member would move, and the fixed offset with it. An offset
+    // between them is not asked: its root carries the fixed offset too, and answers for the family.
     if (!node.is_offset_node() && depends_on_fixed_node(node)) return true;
     return node.is(geometry_kind::linear_pattern) && pattern_step_given_twice(sub, node);
 }

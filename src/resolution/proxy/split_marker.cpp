@@ -13,7 +13,6 @@
 #include "graph/walks/status_visitors.h"
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
-#include "kinds/sets/set_ties.h"
 #include "partition/cluster/presearch.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/piece_carry.h"
