@@ -271,6 +271,29 @@ class MissOfAGrownSet(unittest.TestCase):
                 self.assertEqual(self.judged(miss), holds)
 
 
+class SmallSetShape(unittest.TestCase):
+    def judged(self, kind, width, gap, miss):
+        """A set of a and b `width` apart and c `gap` above a, where the move takes c `miss` farther up."""
+        before = {"a": (5.0, 5.0), "b": (5 + width, 5.0), "c": (5.0, 5 + gap)}
+        after = dict(before, c=(5.0, 5 + gap + miss))
+        script = GROUND + "".join(f"point {name} {x!r} {y!r}\n" for name, (x, y) in before.items())
+        script += f"{kind} s a b c\n" + "evaluate\n" * 2
+        return verdict(script, [report({**AXIS, **numbers}) for numbers in (before, after)])
+
+    def test_a_small_set_keeps_its_shape_to_a_share_of_its_size_and_to_the_resolution(self):
+        for kind, width, gap, miss, holds in [
+            # c, within the resolution of a, comes 9e-7 off it: within the tolerance, but 90 times the resolution
+            # in a set a thousandth across, and across b's length too little to show in its ratio
+            ("scalable_set", 1e-3, 5e-9, 9e-7, False),
+            ("set", 1e-3, 5e-9, 9e-7, False),
+            ("scalable_set", 1e-3, 5e-9, 1.5e-8, True),  # the engine places each end of a length to the resolution
+            ("set", 20.0, 5e-9, 9e-7, True),  # a set of ordinary size is judged to the tolerance
+            ("scalable_set", 9.4e-12, 9.4e-12, 4e-13, True),  # one narrower than the resolution is a point to it
+        ]:
+            with self.subTest(kind=kind, width=width, gap=gap, miss=miss):
+                self.assertEqual(self.judged(kind, width, gap, miss), holds)
+
+
 class FixedGeometryUndone(unittest.TestCase):
     def judged(self, actions, places):
         """A fixed point f, at 5 + 5i before the actions, reported at each of `places` after them."""
