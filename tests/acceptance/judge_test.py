@@ -315,15 +315,27 @@ class FixedGeometryUndone(unittest.TestCase):
             with self.subTest(actions=actions, places=places):
                 self.assertEqual(self.judged(actions, places), holds)
 
-    def test_an_undo_may_put_a_fixed_member_back_where_a_step_failed_in_its_set(self):
-        """f sits in a scalable set with g; a step that failed there leaves f where the step found it."""
-        script = GROUND + "point f 5 5\npoint g 9 5\nfix f\nscalable_set s f g\ndrag f 1 2 2\nundo\n"
-        for status, holds in [("G_NOT_CONSISTENT_UNKNOWN", True), ("G_UNDER_DEFINED", False)]:
-            dragged = report({**AXIS, "f": (6, 7), "g": (10, 7), "s": ()})
-            undone = report({**AXIS, "f": (5, 5), "g": (9, 5), "s": ()})
-            undone.statuses["s"] = status
-            with self.subTest(status=status):
-                self.assertEqual(verdict(script, [dragged, undone]), holds)
+    def test_an_undo_may_put_a_fixed_member_back_where_a_step_failed_where_it_is_solved(self):
+        """f sits in a scalable set with g; a step that failed in the part of the model that solves them leaves f
+        where the step found it, whichever node of that part reads the failure."""
+        for joined, failed, holds in [
+            ("", "s", True),  # the set itself
+            ("", None, False),  # a step that failed nowhere went all the way
+            ("distance k g h 4", "h", True),  # a point that a constraint joins to the set
+            ("", "h", False),  # but not one apart from it
+            ("distance k O g 4\ndistance m O h 4", "h", False),  # nor one that only fixed geometry shares with it
+        ]:
+            script = GROUND + f"point f 5 5\npoint g 9 5\npoint h 9 9\nfix f\nscalable_set s f g\n{joined}\n"
+            dragged = report({**AXIS, "f": (6, 7), "g": (10, 7), "h": (10, 11), "s": ()})
+            undone = report({**AXIS, "f": (5, 5), "g": (9, 5), "h": (9, 9), "s": ()})
+            for done in (dragged, undone):
+                done.statuses.update(dict.fromkeys(["k", "m"], "D_OVER_DEFINED"))
+                done.numbers.update(dict.fromkeys(["k", "m"], []))
+            undone.statuses["s"] = "G_NOT_CHANGED"
+            if failed:
+                undone.statuses[failed] = "G_NOT_CONSISTENT_UNKNOWN"
+            with self.subTest(joined=joined, failed=failed):
+                self.assertEqual(verdict(script + "drag f 1 2 2\nundo\n", [dragged, undone]), holds)
 
 
 class FixedGeometryLeftByADrag(unittest.TestCase):
