@@ -271,6 +271,29 @@ class MissOfAGrownSet(unittest.TestCase):
                 self.assertEqual(self.judged(miss), holds)
 
 
+class SmallSetShape(unittest.TestCase):
+    def judged(self, kind, width, gap, miss):
+        """A set of a and b `width` apart and c `gap` above a, where the move takes c `miss` farther up."""
+        before = {"a": (5.0, 5.0), "b": (5 + width, 5.0), "c": (5.0, 5 + gap)}
+        after = dict(before, c=(5.0, 5 + gap + miss))
+        script = GROUND + "".join(f"point {name} {x!r} {y!r}\n" for name, (x, y) in before.items())
+        script += f"{kind} s a b c\n" + "evaluate\n" * 2
+        return verdict(script, [report({**AXIS, **numbers}) for numbers in (before, after)])
+
+    def test_a_small_set_keeps_its_shape_to_a_share_of_its_size_and_to_the_resolution(self):
+        for kind, width, gap, miss, holds in [
+            # c, within the resolution of a, comes 9e-7 off it: within the tolerance, but 90 times the resolution
+            # in a set a thousandth across, and across b's length too little to show in its ratio
+            ("scalable_set", 1e-3, 5e-9, 9e-7, False),
+            ("set", 1e-3, 5e-9, 9e-7, False),
+            ("scalable_set", 1e-3, 5e-9, 1.5e-8, True),  # the engine places each end of a length to the resolution
+            ("set", 20.0, 5e-9, 9e-7, True),  # a set of ordinary size is judged to the tolerance
+            ("scalable_set", 9.4e-12, 9.4e-12, 4e-13, True),  # one narrower than the resolution is a point to it
+        ]:
+            with self.subTest(kind=kind, width=width, gap=gap, miss=miss):
+                self.assertEqual(self.judged(kind, width, gap, miss), holds)
+
+
 class FixedGeometryUndone(unittest.TestCase):
     def judged(self, actions, places):
         """A fixed point f, at 5 + 5i before the actions, reported at each of `places` after them."""
@@ -292,15 +315,27 @@ class FixedGeometryUndone(unittest.TestCase):
             with self.subTest(actions=actions, places=places):
                 self.assertEqual(self.judged(actions, places), holds)
 
-    def test_an_undo_may_put_a_fixed_member_back_where_a_step_failed_in_its_set(self):
-        """f sits in a scalable set with g; a step that failed there leaves f where the step found it."""
-        script = GROUND + "point f 5 5\npoint g 9 5\nfix f\nscalable_set s f g\ndrag f 1 2 2\nundo\n"
-        for status, holds in [("G_NOT_CONSISTENT_UNKNOWN", True), ("G_UNDER_DEFINED", False)]:
-            dragged = report({**AXIS, "f": (6, 7), "g": (10, 7), "s": ()})
-            undone = report({**AXIS, "f": (5, 5), "g": (9, 5), "s": ()})
-            undone.statuses["s"] = status
-            with self.subTest(status=status):
-                self.assertEqual(verdict(script, [dragged, undone]), holds)
+    def test_an_undo_may_put_a_fixed_member_back_where_a_step_failed_where_it_is_solved(self):
+        """f sits in a scalable set with g; a step that failed in the part of the model that solves them leaves f
+        where the step found it, whichever node of that part reads the failure."""
+        for joined, failed, holds in [
+            ("", "s", True),  # the set itself
+            ("", None, False),  # a step that failed nowhere went all the way
+            ("distance k g h 4", "h", True),  # a point that a constraint joins to the set
+            ("", "h", False),  # but not one apart from it
+            ("distance k O g 4\ndistance m O h 4", "h", False),  # nor one that only fixed geometry shares with it
+        ]:
+            script = GROUND + f"point f 5 5\npoint g 9 5\npoint h 9 9\nfix f\nscalable_set s f g\n{joined}\n"
+            dragged = report({**AXIS, "f": (6, 7), "g": (10, 7), "h": (10, 11), "s": ()})
+            undone = report({**AXIS, "f": (5, 5), "g": (9, 5), "h": (9, 9), "s": ()})
+            for done in (dragged, undone):
+                done.statuses.update(dict.fromkeys(["k", "m"], "D_OVER_DEFINED"))
+                done.numbers.update(dict.fromkeys(["k", "m"], []))
+            undone.statuses["s"] = "G_NOT_CHANGED"
+            if failed:
+                undone.statuses[failed] = "G_NOT_CONSISTENT_UNKNOWN"
+            with self.subTest(joined=joined, failed=failed):
+                self.assertEqual(verdict(script + "drag f 1 2 2\nundo\n", [dragged, undone]), holds)
 
 
 class FixedGeometryLeftByADrag(unittest.TestCase):
