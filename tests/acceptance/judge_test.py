@@ -642,7 +642,8 @@ class Normals(unittest.TestCase):
             (circle, Shape("ellipse", 5 + 0j, 1 + 0j, 5.0, 1e-9), True),  # a flat one along a radius
             (circle, Shape("ellipse", 5j, 1 + 0j, 5.0, 1e-9), False),  # or along a tangent
             (circle, Shape("circle", 40 + 0j, radius=0.0), True),  # a point has no radius to cross
-            (Shape("line", 10 + 0j, 1j), Shape("circle", 0j, radius=1.8e-15), True),  # nor for a line to miss
+            (Shape("line", 10 + 0j, 1j), Shape("circle", 0j, radius=1.8e-15), False),  # but a line runs through it
+            (Shape("line", 1e-10 + 0j, 1j), Shape("circle", 0j, radius=1.8e-15), True),
             # Along a thin one, less than the resolution off its axis: the crossing is at its tip, where its tangent
             # turns so fast that the crossing itself is off a right angle by 4e-5.
             (Shape("line", 5e-10 + 0j, 1j), Shape("ellipse", 499j, 1j, 499.0, 0.08), True),

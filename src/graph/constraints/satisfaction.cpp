@@ -227,8 +227,9 @@ bool satisfaction::crosses_at_a_right_angle() const {
     const auto too_small = [](const internal_geometry& circle) {
         return std::abs(circle.circle_radius()) < res_linear();
     };
+    // A line crosses a circle at a right angle only through its centre, which a circle of no radius is.
     const auto through_centre = [&](const internal_geometry& line, const internal_geometry& circle) {
-        return too_small(circle) || within_linear(point_distance_to_g(circle.generic_point(), line));
+        return within_linear(point_distance_to_g(circle.generic_point(), line));
     };
     if (a_.is_line() && plain_circle(b_)) return through_centre(a_, b_);
     if (plain_circle(a_) && b_.is_line()) return through_centre(b_, a_);

@@ -76,7 +76,10 @@ d_node* find_coincident_preferring_attached(g_node& a, const g_node& b, const ed
 bool coincide_through_curves(g_node& a, g_node& b, d_node** direct) {
     d_node* stated = find_coincident_in_cluster(a, b);
     if (direct) *direct = stated;
-    if (stated) return true;
+    return stated || meet_at_one_parameter(a, b);
+}
+
+bool meet_at_one_parameter(g_node& a, g_node& b) {
     const edge_stack of_b = incident_edges(b, d_type::curve_parameter);
     for (half_edge* from_a : incident_edges(a, d_type::curve_parameter))
         for (half_edge* from_b : of_b)

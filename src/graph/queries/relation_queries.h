@@ -15,6 +15,8 @@ d_node* find_coincident_preferring_attached(g_node& a, const g_node& b,
                                             const edge_stack* coincidences = nullptr);
 // Directly, in which case the constraint is given, or by lying at one parameter of one curve.
 bool coincide_through_curves(g_node& a, g_node& b, d_node** direct = nullptr);
+// By lying at one parameter of one curve, whatever else joins them.
+bool meet_at_one_parameter(g_node& a, g_node& b);
 g_node* common_incident_line(g_node& a, g_node& b, d_node** to_a = nullptr, d_node** to_b = nullptr);
 
 // ---- Constraints between exactly these two nodes

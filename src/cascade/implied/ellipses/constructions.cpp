@@ -5,6 +5,7 @@
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
 #include "curves/measure/curve_parameters.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/queries/collections.h"
 #include "graph/queries/relation_queries.h"
 
@@ -75,6 +76,12 @@ void ellipse_mirror_point_rule(g_node& first, g_node& second, g_node& diameter, 
     if (scan_mirror_links(first).first_where(across_diameter)) prune(lies_on(second, ellipse));
 }
 
+// A contact that the point and the tangent make by sharing a place on the ellipse is not one to take out: the
+// shared place would go with it, and leave the tangent to touch wherever its direction lets it.
+bool made_through_parameters(const link& contact) {
+    return is_internal_constraint(*contact.constraint) && meet_at_one_parameter(*contact.from, *contact.to);
+}
+
 // Parallel tangents touch at the ends of a diameter.
 void ellipse_parallel_tangents_rule(g_node& ellipse, g_node* centre) {
     const link_list tangents = tangents_of(ellipse, kinds::line);
@@ -82,9 +89,10 @@ void ellipse_parallel_tangents_rule(g_node& ellipse, g_node* centre) {
         for (link second : tangents.parallel_to(first).outside(first))
             for (link p : first.attached() && second.attached() ? contacts_with(ellipse, first) : link_list())
                 for (link q : points_on(ellipse).outside(p)) {
-                    g_node* diameter = lies_on(q, second) ? line_through(p, q) : nullptr;
-                    if (!lies_on(centre, diameter)) continue;
-                    prune_with_mirror_and_pattern_images(lies_on(q, second), {first});
+                    const link contact = lies_on(q, second);
+                    g_node* diameter = contact ? line_through(p, q) : nullptr;
+                    if (!lies_on(centre, diameter) || made_through_parameters(contact)) continue;
+                    prune_with_mirror_and_pattern_images(contact, {first});
                     ellipse_mirror_point_rule(p, q, *diameter, *centre, ellipse);
                 }
 }
