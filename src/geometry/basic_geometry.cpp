@@ -538,10 +538,14 @@ void internal_circle::refresh_from_host() {
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
     // A circle that its set scaled far, and whose centre the host still has where the pass began: the motion
     // of the centre that the solved record holds was too small to tell the host, and a record that kept it
-    // would lead from neither start.
-    if (const vec2 untold = start - std::as_const(*this).record(record_slot::solved).apply_point(start);
+    // would lead from neither start. Unless the pass went on from the last and its record takes the step
+    // back's start nearer to where the host has the centre: the host was told, and the centre came back.
+    const transform &solved = std::as_const(*this).record(record_slot::solved),
+                    &step_back = std::as_const(*this).record(record_slot::previous);
+    if (const vec2 untold = start - solved.apply_point(start);
         scales_past_start(absorbed_scale_) && centre_ == start && (untold.x != 0 || untold.y != 0) &&
-        length(untold) < res_linear())
+        length(untold) < res_linear() &&
+        !(length(solved.apply_point(step_back.apply_point(start)) - centre_) < length(untold)))
         record(record_slot::solved).translate(untold);
     if (const std::optional<transform> kept =
             kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_radius},
