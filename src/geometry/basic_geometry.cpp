@@ -219,6 +219,9 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
         return std::nullopt;
     const double about_origin = on_origin ? 0 : to / from;
     const bool across_origin = !on_origin && !(about_origin > 0);
+    // A line that the set took onto the origin gives no scale about it either: its place there is only
+    // rounding, and that over its place at the start is a scale that the next pass may not step back from.
+    const bool onto_origin = !on_origin && through_origin(now, now_direction);
     // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members,
     // unless the set's growth gives it already: some times over, or past a millionfold, where the line would
     // keep a scale read from its place, which the turn has made no scale at all. A turn below the angular
@@ -241,7 +244,8 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
         return std::abs(cross(now_direction, as_its_set.translation())) >
                far_scale * std::max({std::abs(from), std::abs(to), 1.0});
     };
-    const bool as_set = on_origin || across_origin || (by_set && !set_translation_far()) || far_past_set;
+    const bool as_set =
+        on_origin || onto_origin || across_origin || (by_set && !set_translation_far()) || far_past_set;
     const double scale = as_set ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
@@ -534,10 +538,14 @@ void internal_circle::refresh_from_host() {
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
     // A circle that its set scaled far, and whose centre the host still has where the pass began: the motion
     // of the centre that the solved record holds was too small to tell the host, and a record that kept it
-    // would lead from neither start.
-    if (const vec2 untold = start - std::as_const(*this).record(record_slot::solved).apply_point(start);
+    // would lead from neither start. Unless the pass went on from the last and its record takes the step
+    // back's start nearer to where the host has the centre: the host was told, and the centre came back.
+    const transform &solved = std::as_const(*this).record(record_slot::solved),
+                    &step_back = std::as_const(*this).record(record_slot::previous);
+    if (const vec2 untold = start - solved.apply_point(start);
         scales_past_start(absorbed_scale_) && centre_ == start && (untold.x != 0 || untold.y != 0) &&
-        length(untold) < res_linear())
+        length(untold) < res_linear() &&
+        !(length(solved.apply_point(step_back.apply_point(start)) - centre_) < length(untold)))
         record(record_slot::solved).translate(untold);
     if (const std::optional<transform> kept =
             kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_radius},
