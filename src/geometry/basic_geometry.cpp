@@ -537,15 +537,13 @@ void internal_circle::refresh_from_host() {
     const vec2 start = std::exchange(centre_, routed_circle_center(circle));
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
     // A circle that its set scaled far, and whose centre the host still has where the pass began: the motion
-    // of the centre that the solved record holds was too small to tell the host, and a record that kept it
-    // would lead from neither start. Unless the pass went on from the last and its record takes the step
-    // back's start nearer to where the host has the centre: the host was told, and the centre came back.
-    const transform &solved = std::as_const(*this).record(record_slot::solved),
-                    &step_back = std::as_const(*this).record(record_slot::previous);
-    if (const vec2 untold = start - solved.apply_point(start);
+    // of the centre that the host was asked about was too small to tell it, and a record that kept it would
+    // lead from neither start. That motion alone is taken out: where a re-evaluation solves the set again
+    // where it was, the host is asked about no motion, while the record leads from where the step back took
+    // the circle with the rest of its set, and stays so.
+    if (const vec2 untold = -std::exchange(untold_motion_, vec2{});
         scales_past_start(absorbed_scale_) && centre_ == start && (untold.x != 0 || untold.y != 0) &&
-        length(untold) < res_linear() &&
-        !(length(solved.apply_point(step_back.apply_point(start)) - centre_) < length(untold)))
+        length(untold) < res_linear())
         record(record_slot::solved).translate(untold);
     if (const std::optional<transform> kept =
             kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_radius},

@@ -109,6 +109,7 @@ public:
     void fetch_value() override { set_circle(circle_center(), circle_radius()); }
     void refresh_from_host() override;
     void note_radius_dimensioned(bool dimensioned) override { radius_dimensioned_ = dimensioned; }
+    void note_untold_motion(vec2 moved_by) override { untold_motion_ = moved_by; }
 
 private:
     void note_absorbed_scale(double scale, bool whole) override;
@@ -117,6 +118,7 @@ private:
     double radius_ = 1.0;
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the circle
     bool radius_dimensioned_ = false;
+    vec2 untold_motion_{}; // of the centre, since the host last gave the circle
 };
 
 } // namespace rkn

@@ -198,6 +198,9 @@ public:
     // pass solves it from where the step back takes the centre rather than going on from the record. Told
     // before the base value is read again.
     virtual void note_radius_dimensioned(bool /*dimensioned*/) {}
+    // How far the motion that the host was last asked to apply, and was not told of, takes a circle's centre.
+    // Told by each report, before the base value is read again.
+    virtual void note_untold_motion(vec2 /*moved_by*/) {}
     virtual void reset(); // the current value becomes the base value, and the records the identity
 
     // ---- The records: reading

@@ -158,6 +158,12 @@ bool report_g_change(internal_geometry& g, bool force, bool to_extension, std::o
     const bool scaled = g.is(geometry_kind::scalable_set) && !motion.scale_is_one();
     const bool moved =
         moves_item(g, motion) || (set_reach && moves_beyond_set_rounding(g, motion, *set_reach));
+    // The motion of a circle's centre that the host is not told of leaves its record when its circle is read
+    // again.
+    if (g.is_circle()) {
+        const vec2 centre = g.circle_center(coords::base);
+        g.note_untold_motion(moved ? vec2{} : motion.apply_point(centre) - centre);
+    }
     if (scaled) routed_scale_transform(motion.scale, item);
     if (moved) routed_transform(motion, item);
     if (resized) (g.is_circle() ? routed_set_radius : routed_set_major_radius)(size, item);
