@@ -43,9 +43,13 @@ bool is_placed(const g_node& node) {
 }
 
 // A tie between two nodes that the set leaves to the geometry at its far end, once the set is placed by its
-// size alone: that geometry is still to be placed.
+// size alone: that geometry is still to be placed. An equal radius to a settled radius is not left: it gave
+// the set its size, and the set has met it.
 bool left_to_far_end(const half_edge& edge) {
-    return is_two_ended_tie(edge.constraint()) && !holds_its_set(edge.node()) && !is_placed(edge.far_node());
+    if (!is_two_ended_tie(edge.constraint()) || holds_its_set(edge.node()) || is_placed(edge.far_node()))
+        return false;
+    const scalable_set_g_node* set = scaling_set_of(edge.node());
+    return !set || !radius_tie_sized_set(*set, edge);
 }
 
 struct scalable_ties {
