@@ -158,6 +158,16 @@ std::optional<double> scalable_ties::scale() const {
                          res_linear());
 }
 
+} // namespace
+
+bool asks_another_size(const scalable_set_g_node& set) {
+    const scalable_ties ties(set);
+    const std::optional<double> scale = ties.have_size_tie() ? ties.scale() : std::nullopt;
+    return scale && std::abs(*scale - 1) > res_angular();
+}
+
+namespace {
+
 // Where the members that hold the set leave it its scale alone: the place that the scale keeps.
 std::optional<vec2> pivot_of_scale_alone(const scalable_set_g_node& set) {
     if (set.total_freedoms().scale <= set.holding_freedoms(stand_ins::all).scale) return std::nullopt;
