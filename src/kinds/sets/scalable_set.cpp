@@ -43,9 +43,13 @@ bool is_placed(const g_node& node) {
 }
 
 // A tie between two nodes that the set leaves to the geometry at its far end, once the set is placed by its
-// size alone: that geometry is still to be placed.
+// size alone: that geometry is still to be placed. An equal radius to a settled radius is not left: it gave
+// the set its size, and the set has met it.
 bool left_to_far_end(const half_edge& edge) {
-    return is_two_ended_tie(edge.constraint()) && !holds_its_set(edge.node()) && !is_placed(edge.far_node());
+    if (!is_two_ended_tie(edge.constraint()) || holds_its_set(edge.node()) || is_placed(edge.far_node()))
+        return false;
+    const scalable_set_g_node* set = scaling_set_of(edge.node());
+    return !set || !radius_tie_sized_set(*set, edge);
 }
 
 struct scalable_ties {
@@ -153,6 +157,16 @@ std::optional<double> scalable_ties::scale() const {
     return scale_between(radius->node().geometry().circle_radius(), radius_once_sized(radius->far_node()),
                          res_linear());
 }
+
+} // namespace
+
+bool asks_another_size(const scalable_set_g_node& set) {
+    const scalable_ties ties(set);
+    const std::optional<double> scale = ties.have_size_tie() ? ties.scale() : std::nullopt;
+    return scale && std::abs(*scale - 1) > res_angular();
+}
+
+namespace {
 
 // Where the members that hold the set leave it its scale alone: the place that the scale keeps.
 std::optional<vec2> pivot_of_scale_alone(const scalable_set_g_node& set) {

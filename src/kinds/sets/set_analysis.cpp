@@ -389,7 +389,7 @@ private:
 
     // The set's ties give its size, and what its fixed members leave it besides keeps a point or circle
     // member where it is (nothing more, or a turn about a point where the member has its centre), while a tie
-    // of the member to such geometry does not hold yet.
+    // of the member to such geometry does not hold yet, or holds only at the size the members have now.
     bool keeps_still_a_member_tied_to_movable_geometry() const {
         if (ties_to_movable_geometry_.empty() || scales_ == 0) return false;
         const std::optional<motion_left> left = set_.held_motion();
@@ -399,9 +399,11 @@ private:
             return !left->turns ||
                    (left->pivot && distance(member.geometry().generic_point(), *left->pivot) < res_linear());
         };
-        return std::any_of(
-            ties_to_movable_geometry_.begin(), ties_to_movable_geometry_.end(),
-            [&](half_edge* tie) { return kept_still(tie->node()) && !tie->constraint().check_satisfied(); });
+        return std::any_of(ties_to_movable_geometry_.begin(), ties_to_movable_geometry_.end(),
+                           [&](half_edge* tie) {
+                               return kept_still(tie->node()) &&
+                                      (!tie->constraint().check_satisfied() || asks_another_size(set_));
+                           });
     }
 
     // Nothing when the balance of freedoms is to decide.

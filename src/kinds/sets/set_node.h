@@ -265,6 +265,8 @@ bool radius_tie_sized_set(const scalable_set_g_node& set, const half_edge& edge)
 // Whether the far end of such an equality is a scalable set, placed after this one, that took its size
 // from it.
 bool radius_tie_followed(const scalable_set_g_node& set, const half_edge& edge);
+// Whether the size tie of a scalable set asks it for another size than its members have now.
+bool asks_another_size(const scalable_set_g_node& set);
 // `g_node::mark_resolved_status` of a member of a placed set, which leaves to the scalable set at their far
 // end the equalities of radii that it is still to take its size from.
 // `left` names further ties that the far end is still to be placed from.
