@@ -267,7 +267,7 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     if (!set_back) return std::nullopt;
     const double set_miss = std::abs(cross(start_direction, set_back->apply_point(now) - start)) +
                             last_place * extent_of(set_back->translation());
-    if (set_miss > start_rounding * res_epsilon * place && !(by_set && set_miss < translation_miss))
+    if (set_miss > start_rounding * res_epsilon * place && !((by_set || grew) && set_miss < translation_miss))
         return std::nullopt;
     return t;
 }
