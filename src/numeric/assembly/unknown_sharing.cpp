@@ -385,8 +385,8 @@ private:
                 !same_or_opposite_direction_id(item, node_) || !related(set, item, relation_class::direction))
                 continue;
             const int turn = rotation_freedom_index(sub_, *set.node);
-            if (record_.is_moving() && any_in_state(set, turn, turn + 1, freedom_state::held)) {
-                if (!take_held_rotation(item)) return;
+            if (any_in_state(set, turn, turn + 1, freedom_state::held)) {
+                if (record_.is_moving() ? !take_held_rotation(item) : !stands_aligned(item)) return;
             } else if (set.is_moving()) {
                 set.node->compose_transform(alignment_of(item), false);
             }
@@ -417,6 +417,12 @@ private:
         return true;
     }
 
+    // A set that the solve keeps from turning cannot be turned onto a fixed source either: its stand-ins for
+    // fixed geometry would leave that geometry, and the set its place. It takes the source's rotation only
+    // where its item runs as the source already does; else the two keep their own, and a relation between
+    // them keeps its row.
+    bool stands_aligned(const g_node& item) { return motion_aligning(item).is_identity(precision::rounding); }
+
     // Whether the rotation of another member is already the source's unknown.
     bool rotation_taken_by_another() const {
         for (const member_record& member : sub_.members) {
@@ -444,6 +450,13 @@ private:
     }
 
     transform alignment_of(const g_node& node) {
+        const transform motion = motion_aligning(node);
+        sub_.moved |= !motion.is_identity(precision::rounding);
+        return motion;
+    }
+
+    // The turn that brings the node's direction onto the source's.
+    transform motion_aligning(const g_node& node) {
         const std::optional<unsigned> chirality = chirality_towards(node);
         const internal_geometry &from = node.geometry(), &onto = node_.geometry();
         transform motion;
@@ -458,7 +471,6 @@ private:
             else
                 transform_match_direction_nearer(from, onto, motion);
         }
-        sub_.moved |= !motion.is_identity(precision::rounding);
         return motion;
     }
 
