@@ -37,7 +37,11 @@ d_node* last_link_on_path(g_node& a, g_node& b, relation_class through) {
 }
 
 coincidence coincident_or_mirrored(g_node& a, g_node& b) {
-    const link_list stated = active_links(a, d_type::coincident).inside(b);
+    return coincident_or_mirrored(a, b, active_links(a, d_type::coincident));
+}
+
+coincidence coincident_or_mirrored(g_node& a, g_node& b, const link_list& coincidences_of_a) {
+    const link_list stated = coincidences_of_a.inside(b);
     if (const link live = stated.first_where([](link edge) { return edge.attached(); }))
         return {live.constraint};
     const auto drives_b = [&](link edge) { return identical(dependence_first_end(*edge.constraint), b); };

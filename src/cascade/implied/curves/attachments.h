@@ -69,6 +69,9 @@ struct coincidence {
     explicit operator bool() const { return constraint != nullptr; }
 };
 coincidence coincident_or_mirrored(g_node& a, g_node& b);
+// The same, with the active coincidences of `a` read already: a caller that asks of many pairs with one `a`
+// reads them once while nothing between its questions changes the graph.
+coincidence coincident_or_mirrored(g_node& a, g_node& b, const link_list& coincidences_of_a);
 
 // Prunes a coincidence that a shared place on a curve implies. The parameter edges that it had go with it,
 // and so do those of any second chain between its ends, other than `chain`. Declared here for tests.

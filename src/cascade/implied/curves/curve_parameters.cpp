@@ -16,6 +16,7 @@
 #include "resolution/proxy/internal_unknown.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace rkn {
 namespace {
@@ -147,21 +148,24 @@ void hand_over_dependence(g_node& node, const g_node& curve, g_node& successor) 
     for (link edge : moving) edge.edge->move_to(successor);
 }
 
-// A point or line that defines the curve beside it at this parameter is parted from that role.
-void separate_or_help_point(g_node& x, g_node& y, node_list& nodes) {
+// A point or line that defines the curve beside it at this parameter is parted from that role. True where the
+// two are such a pair, whether or not that changed anything; false, with nothing changed, where they are not.
+bool separate_or_help_point(g_node& x, g_node& y, node_list& nodes) {
     g_node &curve = x.is_parametric_or_spline() ? x : y, &simple = &curve == &x ? y : x;
-    if (!curve.is_parametric_or_spline() || !is_a(simple, kinds::point | kinds::line)) return;
+    if (!curve.is_parametric_or_spline() || !is_a(simple, kinds::point | kinds::line)) return false;
     for (link edge : own_links(curve)) {
         g_node* driver = edge.constraint->is_dependence() ? dependence_second_end(*edge.constraint) : nullptr;
         if (!identical(driver, simple)) continue;
         if (driver != &simple) {
-            if (cut_identity(simple, *driver, *driver)) return;
+            if (cut_identity(simple, *driver, *driver)) break;
         } else if (simple.is_point()) {
             g_node& help = make_help_point_at(simple, simple.level, nodes);
             help.set_cluster_id(current_partition().fresh_identity_id());
-            return hand_over_dependence(simple, curve, help);
+            hand_over_dependence(simple, curve, help);
+            break;
         }
     }
+    return true;
 }
 
 void shared_parameter_pairs(g_node& curve, node_list& nodes) {
@@ -169,15 +173,24 @@ void shared_parameter_pairs(g_node& curve, node_list& nodes) {
         return is_shared_parameter(*edge.constraint) &&
                !edge.constraint->valued_p_node()->constraint().derivative_link();
     });
-    for (link first : edges)
+    // A curve may hold many places of nodes bundled with many others, and reading a node's coincidences walks
+    // its bundle: those of the first node of a pair are read once for all of its pairs, and again only after
+    // a pair that may have changed them.
+    for (link first : edges) {
+        std::optional<link_list> at_first;
         for (link second : edges.except(first)) {
             if (!same_length(first, second)) continue;
-            const coincidence stated = coincident_or_mirrored(first, second);
-            if (!stated)
-                separate_or_help_point(first, second, nodes);
-            else if (!cut_identity_at_fixed_p_node(first, second, *stated.constraint))
-                prune_implied_coincidence(*stated.constraint, length_class(first));
+            if (!at_first) at_first = active_links(first, d_type::coincident);
+            const coincidence stated = coincident_or_mirrored(first, second, *at_first);
+            if (!stated) {
+                if (separate_or_help_point(first, second, nodes)) at_first.reset();
+            } else {
+                if (!cut_identity_at_fixed_p_node(first, second, *stated.constraint))
+                    prune_implied_coincidence(*stated.constraint, length_class(first));
+                at_first.reset();
+            }
         }
+    }
 }
 
 // The longest chains come first, then those on fixed curves.
