@@ -403,13 +403,54 @@ relation_d_node* first_internal_relation(const g_node& member) {
     return nullptr;
 }
 
+// The piece that a cluster search cut at a copy, or at the set that holds it, while nothing of the piece's
+// side has been placed; null when there is none, or when it is placed already.
+split_marker* unplaced_piece_cut_at(const g_node& copy, const split_marker& own, node_list& resolved) {
+    const auto placed = [](const g_node& node) { return node.is_resolved() || node.resolving_node; };
+    for (g_node& node : resolved) {
+        auto* piece = node_cast<split_marker>(node);
+        if (!piece || piece == &own) continue;
+        for (int i : {0, 1}) {
+            const g_node* cut = piece->bound_node_at(i);
+            if (!cut || cut == piece->proxied_at(i) || (cut != &copy && cut != copy.parent_set())) continue;
+            const node_list* members = cut->member_list();
+            const bool any_placed =
+                placed(*cut) || (members && std::any_of(members->begin(), members->end(), placed));
+            return any_placed ? nullptr : piece;
+        }
+    }
+    return nullptr;
+}
+
+// While members were out of the set, a cluster search may have cut the graph at an end of the relation that
+// stood between them and the set, and moved that end onto a copy of its piece. Rejoining the relation's ends
+// would then make the piece's copy a member of this set, and the piece would hang on the set at its copy and
+// at the members that come back. Such a piece is joined again first, so that the relation runs between the
+// members, and a later search cuts the graph anew around the whole set.
+void join_pieces_cut_at_the_relation(const split_marker& marker, node_list& resolved) {
+    if (!marker.is_split_pair()) return;
+    const relation_d_node& outside = *marker.relation->next_relation;
+    for (int i : {0, 1}) {
+        const g_node& source = *marker.proxied_at(i);
+        for (;;) {
+            const g_node& end = i == 0 ? outside.first() : outside.second();
+            if (&end == &source) break;
+            split_marker* piece = unplaced_piece_cut_at(end, marker, resolved);
+            if (!piece) break;
+            piece->merge_split();
+        }
+    }
+}
+
 } // namespace
 
 bool resolve_set_member_pairs(set_g_node& set, node_list& unknown) {
     for (const g_node& member : set.members) {
         const relation_d_node* relation = first_internal_relation(member);
         if (!relation || !relation->split_marker) continue;
-        node_cast<split_marker>(relation->split_marker)->merge_split();
+        auto& marker = *node_cast<split_marker>(relation->split_marker);
+        join_pieces_cut_at_the_relation(marker, set.owner_partition()->resolved_list);
+        marker.merge_split();
         break;
     }
     // A member that came back may have been placed, while it was out, by a cluster that has yet to move it:
