@@ -10,6 +10,7 @@
 #include "graph/implied_constraints.h"
 #include "graph/incident_queries.h"
 #include "graph/queries/collections.h"
+#include "graph/walks/marking_walks.h"
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_ties.h"
@@ -403,20 +404,27 @@ relation_d_node* first_internal_relation(const g_node& member) {
     return nullptr;
 }
 
-// The piece that a cluster search cut at a copy, or at the set that holds it, while nothing of the piece's
-// side has been placed; null when there is none, or when it is placed already.
-split_marker* unplaced_piece_cut_at(const g_node& copy, const split_marker& own, node_list& resolved) {
-    const auto placed = [](const g_node& node) { return node.is_resolved() || node.resolving_node; };
-    for (g_node& node : resolved) {
+// The piece that a cluster search cut at a copy, or at the set that holds it, while none of the copies that
+// joining it erases has been placed or queued; null when there is none, or when it is too late.
+split_marker* unplaced_piece_cut_at(const g_node& copy, const split_marker& own, partition& p) {
+    const auto taken = [&p](const g_node& node) {
+        return node.is_resolved() || node.resolving_node || p.level_1_list.holds(node);
+    };
+    const auto any_taken = [&](g_node& node) {
+        const node_list* members = node.member_list();
+        return taken(node) || (members && std::any_of(members->begin(), members->end(), taken));
+    };
+    for (g_node& node : p.resolved_list) {
         auto* piece = node_cast<split_marker>(node);
         if (!piece || piece == &own) continue;
         for (int i : {0, 1}) {
-            const g_node* cut = piece->bound_node_at(i);
+            g_node* cut = piece->bound_node_at(i);
             if (!cut || cut == piece->proxied_at(i) || (cut != &copy && cut != copy.parent_set())) continue;
-            const node_list* members = cut->member_list();
-            const bool any_placed =
-                placed(*cut) || (members && std::any_of(members->begin(), members->end(), placed));
-            return any_placed ? nullptr : piece;
+            const node_stack copies = marked_component(*cut);
+            return std::any_of(copies.begin(), copies.end(),
+                               [&](g_node* erased) { return any_taken(*erased); })
+                       ? nullptr
+                       : piece;
         }
     }
     return nullptr;
@@ -427,7 +435,7 @@ split_marker* unplaced_piece_cut_at(const g_node& copy, const split_marker& own,
 // would then make the piece's copy a member of this set, and the piece would hang on the set at its copy and
 // at the members that come back. Such a piece is joined again first, so that the relation runs between the
 // members, and a later search cuts the graph anew around the whole set.
-void join_pieces_cut_at_the_relation(const split_marker& marker, node_list& resolved) {
+void join_pieces_cut_at_the_relation(const split_marker& marker, partition& p) {
     if (!marker.is_split_pair()) return;
     const relation_d_node& outside = *marker.relation->next_relation;
     for (int i : {0, 1}) {
@@ -435,7 +443,7 @@ void join_pieces_cut_at_the_relation(const split_marker& marker, node_list& reso
         for (;;) {
             const g_node& end = i == 0 ? outside.first() : outside.second();
             if (&end == &source) break;
-            split_marker* piece = unplaced_piece_cut_at(end, marker, resolved);
+            split_marker* piece = unplaced_piece_cut_at(end, marker, p);
             if (!piece) break;
             piece->merge_split();
         }
@@ -449,7 +457,7 @@ bool resolve_set_member_pairs(set_g_node& set, node_list& unknown) {
         const relation_d_node* relation = first_internal_relation(member);
         if (!relation || !relation->split_marker) continue;
         auto& marker = *node_cast<split_marker>(relation->split_marker);
-        join_pieces_cut_at_the_relation(marker, set.owner_partition()->resolved_list);
+        join_pieces_cut_at_the_relation(marker, *set.owner_partition());
         marker.merge_split();
         break;
     }
