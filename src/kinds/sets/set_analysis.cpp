@@ -387,17 +387,17 @@ private:
         return true;
     }
 
-    // The set's ties give its size, and what its fixed members leave it besides keeps a point or circle
-    // member where it is (nothing more, or a turn about a point where the member has its centre), while a tie
-    // of the member to such geometry does not hold yet, or holds only at the size the members have now.
+    // The set's ties give its size, and what its fixed members leave it besides keeps a member where it is
+    // (nothing more, whatever the member, or a turn about a point where a point or circle member has its
+    // centre), while a tie of the member to such geometry does not hold yet, or holds only at the size the
+    // members have now.
     bool keeps_still_a_member_tied_to_movable_geometry() const {
         if (ties_to_movable_geometry_.empty() || scales_ == 0) return false;
         const std::optional<motion_left> left = set_.held_motion();
         if (!left || left->slide_line) return false;
         const auto kept_still = [&](const g_node& member) {
-            if (!is_point_or_circle(member.kind())) return false;
-            return !left->turns ||
-                   (left->pivot && distance(member.geometry().generic_point(), *left->pivot) < res_linear());
+            return !left->turns || (is_point_or_circle(member.kind()) && left->pivot &&
+                                    distance(member.geometry().generic_point(), *left->pivot) < res_linear());
         };
         return std::any_of(ties_to_movable_geometry_.begin(), ties_to_movable_geometry_.end(),
                            [&](half_edge* tie) {
