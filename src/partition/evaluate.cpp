@@ -231,13 +231,14 @@ bool run_trial_pass(partition& p, position_mode mode, bool keeps_previous_state 
     const geometry_followers followers = set_up_pass(p, mode, 1, keeps_previous_state);
     prepare_stepping(p);
     jig_partition(p, &followers);
-    const std::vector<point_in_circle> held = points_in_circles(p.internal_constraint_list);
+    const std::vector<length_inside_circle> inside_circles =
+        lengths_recorded_inside_circles(p.internal_constraint_list);
     // The real pass follows at once, and its start derives every chirality afresh.
     if (!partition_solve_stepped(p, {.report_failures = false, .next_pass_rederives_chirality = &followers}))
         return false;
     // A point that the trial's circles left outside is measured by the real pass on the side that it shows,
     // so that what is published is what a next evaluation reads.
-    follow_points_left_outside(held);
+    rederive_sides_of_points_left_outside(inside_circles);
     return true;
 }
 

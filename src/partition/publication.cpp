@@ -279,9 +279,9 @@ private:
         if (frozen) constraint.set_status(node_status::not_consistent_unknown);
     }
 
-    bool violated_as_the_host_draws_it(d_node& constraint, bool whatever_its_status) {
+    bool violated_as_the_host_draws_it(d_node& constraint, bool ends_frozen) {
         const splines_through_their_own_points as_the_host_draws_them(constraint);
-        return is_violated(constraint, whatever_its_status);
+        return is_violated(constraint, ends_frozen);
     }
 
     static bool is_frozen(d_node& constraint) { return constraint.ends_fixed_relation() == fixity::frozen; }

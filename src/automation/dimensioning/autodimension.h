@@ -56,7 +56,8 @@ public:
     void note(partition& p);
     // Within the run's partition: walked in its lists, as the host may have erased some from its callback.
     void put_back(partition& p) const;
-    // Trades each curve for the one noted: a second call trades them back.
+    // Trades each curve for the one noted: a second call trades them back. A curve whose control points are
+    // no longer as many as noted is left alone; one whose knots are no longer as many trades its points only.
     void exchange(partition& p);
 
 private:

@@ -166,8 +166,8 @@ void refresh_sign_code(d_node& edge) {
     for (d_node* part : edge.structure()->edges()) keep_as_initial(*part);
 }
 
-std::vector<point_in_circle> points_in_circles(constraint_ring& internal) {
-    std::vector<point_in_circle> found;
+std::vector<length_inside_circle> lengths_recorded_inside_circles(constraint_ring& internal) {
+    std::vector<length_inside_circle> found;
     for (d_node& edge : internal) {
         const internal_geometry* point = point_of_shared_length_to_circle(edge);
         if (point && recorded_inside(edge) && side_shown(edge) == edge.stored_sign)
@@ -180,7 +180,7 @@ std::vector<point_in_circle> points_in_circles(constraint_ring& internal) {
 // next evaluation records the side that the point shows and measures to the near rim, which moves the
 // geometry unless the lengths it is equal to agree there too. Such a length takes the side it shows where the
 // circle left the point; a point that moved out is left as the solve has it.
-void follow_points_left_outside(const std::vector<point_in_circle>& before) {
+void rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before) {
     if (!records_sides()) return;
     std::vector<d_node*> outside, left;
     for (const auto& [edge, point] : before) {

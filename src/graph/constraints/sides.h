@@ -24,15 +24,15 @@ void d_node_setup_flags(d_node& edge);
 // Records the present sides in the constraint's data.
 void refresh_sign_code(d_node& edge);
 // A length that an equal distance shares from a point to a circle that holds it, and where the point lies.
-struct point_in_circle {
+struct length_inside_circle {
     d_node* length;
     vec2 point;
 };
 // Those lengths of the ring whose point lies inside its circle, where their recorded side has it.
-std::vector<point_in_circle> points_in_circles(constraint_ring& internal);
-// After a solve, each of them whose circle has moved off its point, the point staying, takes the side that
-// the point now shows.
-void follow_points_left_outside(const std::vector<point_in_circle>& before);
+std::vector<length_inside_circle> lengths_recorded_inside_circles(constraint_ring& internal);
+// After a solve, each of them whose circle has moved off its point, the point staying, has its sides worked
+// out again from the present positions, unless the lengths it is equal to agree where it is next measured.
+void rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before);
 // These two do nothing while the partition does not record sides. The first sets the stored code too.
 void set_current_sign(d_node& edge, sign_code code);
 // Flips the side at the end where `node` is, or all sides, and returns the new code.

@@ -193,7 +193,8 @@ public:
     void shake(const transform& t);
     void add_step(std::span<const double> increments) override;
     // A stand-in of a fixed point that a solve left on its point only to the resolution, where the set shrank
-    // so far that the next growth would bring the miss out past it: the set is moved onto the point.
+    // so far that the next growth would bring the miss out past it: the set is moved onto the point. Only the
+    // first such stand-in is looked at, for one translation lands the set on one point only.
     void settle_on_fixed_point();
 
 private:
