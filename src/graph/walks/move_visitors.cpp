@@ -50,6 +50,13 @@ bool left_with_its_set(const g_node& node) {
     return false;
 }
 
+// Geometry outside any set that an internal node places later in the plan, as the body of a rigid cluster,
+// has its place there though it is not resolved itself: a carry that took it along now would leave it where
+// that node then puts it, apart from what the carry brought with it.
+bool placed_later_in_the_plan(const g_node& node) {
+    return !node.parent_set() && node.resolving_node && node.resolving_node->is_resolved();
+}
+
 // The marker of the split that the edge belongs to, if any: a split ties a member out of its set for the
 // solve to the set, and can place the set on it again.
 g_node* split_marker_at(const half_edge& edge) {
@@ -110,6 +117,7 @@ bool has_copy_in_another_set(const g_node& member) {
 bool keyed_walk_visitor::visit_node(g_node& node) {
     // The base of a fixed offset is held where it is as firmly as the offset.
     if (node.is_resolved() || node.is_fixed_or_frozen() || depends_on_fixed_node(node)) return false;
+    if (placed_later_in_the_plan(node)) return false;
     if (left_where_a_failure_put_it(node) || left_with_its_set(node)) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;
