@@ -66,7 +66,7 @@ RKN_autocon_result autoconstrain(engine_core& core, const autoconstrain_request&
     spline_curves_before_automation curves;
     for (partition& part : core.partition_ring) curves.note(part);
     return within(merge_all_partitions(core).target, [&](partition& part) {
-        const RKN_autocon_result result = autoconstrain_partition(part, request);
+        const RKN_autocon_result result = autoconstrain_partition(part, request, curves);
         curves.put_back(part);
         return result;
     });

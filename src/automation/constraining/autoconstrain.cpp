@@ -1,6 +1,7 @@
 #include "automation/constraining/autoconstrain.h"
 
 #include "automation/constraining/constraint_trials.h"
+#include "automation/dimensioning/autodimension.h"
 #include "foundation/heap_sort.h"
 #include "graph/class_ids.h"
 #include "graph/g_node.h"
@@ -136,7 +137,10 @@ std::vector<g_node*> pass_geometry(partition& p, const autoconstrain_request& re
 }
 
 // One pass for one class of constraint; false when a solve failed, and the pass cleaned up after itself.
-bool run_pass(partition& p, const autoconstrain_request& request, d_type type, int pass_index) {
+// The solve refits a spline's curve to the control points that it moves, while the search reads the geometry
+// as the host has it: the host's curves stand in for the spline's meanwhile.
+bool run_pass(partition& p, const autoconstrain_request& request, d_type type, int pass_index,
+              spline_curves_before_automation& host_curves) {
     autocon_pass pass{.p = p,
                       .request = request,
                       .type = type,
@@ -161,7 +165,9 @@ bool run_pass(partition& p, const autoconstrain_request& request, d_type type, i
             pass.first_geometry = representatives(type, pass.first_geometry, unused, true);
     }
     set_position_mode(position_mode::original);
+    host_curves.exchange(p);
     autocon_search(pass);
+    host_curves.exchange(p);
     const bool applied = autocon_apply(pass, unsolved_at_start);
     if (applied && !pass.reports_each()) autocon_report_classes(pass);
     p.clear_status_data();
@@ -173,7 +179,8 @@ bool run_pass(partition& p, const autoconstrain_request& request, d_type type, i
 
 } // namespace
 
-RKN_autocon_result autoconstrain_partition(partition& p, const autoconstrain_request& request) {
+RKN_autocon_result autoconstrain_partition(partition& p, const autoconstrain_request& request,
+                                           spline_curves_before_automation& host_curves) {
     if (abort_requested()) return RKN_AUTOCON_ABORTED;
     const int asked =
         request.first().empty() ? request.classes : classes_for_first(request.first(), request.classes);
@@ -183,7 +190,7 @@ RKN_autocon_result autoconstrain_partition(partition& p, const autoconstrain_req
         if (each.type == d_type::symmetric && request.axes().empty()) continue;
         if (each.type == d_type::equal_distance && request.pairs().empty()) continue;
         for (int pass = 0; pass < (twice ? 2 : 1); ++pass)
-            if (!run_pass(p, request, each.type, pass)) break;
+            if (!run_pass(p, request, each.type, pass, host_curves)) break;
         if (abort_requested()) break;
     }
     p.core.jig_counter.reset(usual_jig_count);

@@ -8,6 +8,10 @@
 
 namespace rkn {
 
-RKN_autocon_result autoconstrain_partition(partition& p, const autoconstrain_request& request);
+class spline_curves_before_automation;
+
+// The candidates are searched for where the host has its splines, `host_curves`.
+RKN_autocon_result autoconstrain_partition(partition& p, const autoconstrain_request& request,
+                                           spline_curves_before_automation& host_curves);
 
 } // namespace rkn

@@ -1,6 +1,8 @@
 #include "automation/deduction/identical_tracker.h"
 
 #include "foundation/traversal_mark.h"
+#include "kinds/splines/spline_node.h"
+#include "kinds/splines/spline_refresh.h"
 #include "partition/partition.h"
 
 namespace rkn {
@@ -10,9 +12,18 @@ void clear_all_class_ids(node_list& list) {
     for (g_node& node : list.deep()) node.clear_class_ids();
 }
 
+// A spline that its control points define has the shape that they give it where the host has them: a solve
+// that the evaluation before could not finish may have left its curve where it refitted it.
+void follow_control_point_nodes(g_node& node) {
+    spline_g_node* spline = node_cast<spline_g_node>(node);
+    if (spline && !spline->stands_in() && !spline->is_interp_dependent())
+        spline_write_control_points(*spline, true);
+}
+
 void read_geometry_afresh(partition& p) {
     for (g_node& node : p.unknown_list.deep()) {
         node.refresh_geometry(true, false, true);
+        follow_control_point_nodes(node);
         node.propagate_geometry(false);
     }
 }
