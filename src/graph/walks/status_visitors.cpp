@@ -39,6 +39,15 @@ bool stands_for_its_source(const g_node& proxy) {
     return proxy.proxy_flag() || proxy.is_a(node_class::member_proxy);
 }
 
+// A member of a rigid set that stays put is one body with it: the set holds it where its fixed members are,
+// and a fixed member that the host moved took the body there. A scalable set that its fixed members keep in
+// place may still have been scaled by the pass about where they meet, and its members go back as free
+// geometry does.
+bool held_with_its_set(const g_node& member) {
+    const g_node* set = member.parent_set();
+    return set && !set->is(geometry_kind::scalable_set) && stays_put(*set);
+}
+
 half_edge* giver_of(const half_edge& entry) {
     return static_cast<internal_unknown&>(entry.node()).single_owner();
 }
@@ -151,10 +160,7 @@ bool parameter_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
 
 void put_back_if_marked(g_node& node, traversal_mark& mark) {
     if (!mark.is_set(node)) return;
-    // A member of a set that stays put is one body with it: the set holds it where its fixed members are,
-    // and a fixed member that the host moved took the body there.
-    const g_node* set = node.parent_set();
-    if (!node.is_fixed_or_frozen() && !(set && stays_put(*set))) node.refresh_mode_transform(true);
+    if (!node.is_fixed_or_frozen() && !held_with_its_set(node)) node.refresh_mode_transform(true);
     mark.clear(node);
 }
 

@@ -73,7 +73,7 @@ private:
 };
 
 // A node that such a walk has marked goes back to where the pass found it (fixed and frozen geometry never
-// left, nor did a member of a set that stays put) and loses the mark.
+// left, nor did a member of a rigid set that stays put) and loses the mark.
 void put_back_if_marked(g_node& node, traversal_mark& mark);
 
 // Takes the nodes that such a walk has marked back to where they were, and clears the mark.
