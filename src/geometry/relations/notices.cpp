@@ -46,7 +46,8 @@ constexpr double rounding_units = 5;
 // host draws it. Only what the model's resolution, or the rounding of numbers of that size, cannot tell is
 // left untold.
 double least_told(double extent, double tolerance) {
-    return std::min(tolerance, std::max(res_linear(), rounding_units * res_epsilon * extent));
+    return std::min(tolerance,
+                    std::max(res_linear(), rounding_units * std::numeric_limits<double>::epsilon() * extent));
 }
 
 double least_told_shift(vec2 at) { return least_told(extent_of(at), length_tolerance()); }
