@@ -284,6 +284,16 @@ bool passes_through(const g_node& geometry, vec2 at) {
     return geometry.is_line() && point_on_line(geometry.geometry(), at);
 }
 
+// Whether the motion that its fixed members leave a set, its scale aside, leaves the member where it is: no
+// motion leaves any member, a turn about a point leaves a point or circle member whose centre is there, and
+// a slide leaves none.
+bool left_where_it_is(const motion_left& left, const g_node& member) {
+    if (left.slide_line) return false;
+    if (!left.turns) return true;
+    return is_point_or_circle(member.kind()) && left.pivot &&
+           distance(member.geometry().generic_point(), *left.pivot) < res_linear();
+}
+
 class scalable_set_analysis {
 public:
     explicit scalable_set_analysis(const scalable_set_g_node& set)
@@ -387,23 +397,20 @@ private:
         return true;
     }
 
-    // The set's ties give its size, and what its fixed members leave it besides keeps a member where it is
-    // (nothing more, whatever the member, or a turn about a point where a point or circle member has its
-    // centre), while a tie of the member to such geometry does not hold yet, or holds only at the size the
-    // members have now.
+    // The set's ties give its size, what its fixed members leave it besides keeps a member where it is, and
+    // a tie of that member to geometry that is not held waits for the set's size.
     bool keeps_still_a_member_tied_to_movable_geometry() const {
         if (ties_to_movable_geometry_.empty() || scales_ == 0) return false;
         const std::optional<motion_left> left = set_.held_motion();
-        if (!left || left->slide_line) return false;
-        const auto kept_still = [&](const g_node& member) {
-            return !left->turns || (is_point_or_circle(member.kind()) && left->pivot &&
-                                    distance(member.geometry().generic_point(), *left->pivot) < res_linear());
-        };
-        return std::any_of(ties_to_movable_geometry_.begin(), ties_to_movable_geometry_.end(),
-                           [&](half_edge* tie) {
-                               return kept_still(tie->node()) &&
-                                      (!tie->constraint().check_satisfied() || asks_another_size(set_));
-                           });
+        if (!left) return false;
+        return std::any_of(
+            ties_to_movable_geometry_.begin(), ties_to_movable_geometry_.end(),
+            [&](half_edge* tie) { return left_where_it_is(*left, tie->node()) && waits_for_the_size(*tie); });
+    }
+
+    // The tie does not hold yet, or holds only at the size that the members have now.
+    bool waits_for_the_size(half_edge& tie) const {
+        return !tie.constraint().check_satisfied() || asks_another_size(set_);
     }
 
     // Nothing when the balance of freedoms is to decide.
