@@ -36,7 +36,9 @@ bool g_node_regenerate(internal_geometry& g, bool undo) {
 
 namespace {
 
-// Units in the last place that the partition's tolerance allows numbers of its size.
+// Times the spacing of doubles at 1 and the extent of a geometry's numbers (the larger of a point's
+// coordinates, or a radius), the least change of them that their rounding does not hide: five to ten units in
+// the last place of the largest of them, and a tenth of the length tolerance of a partition of that size.
 constexpr double rounding_units = 5;
 
 // The least change of geometry whose numbers reach `extent` that the host is told of, where the partition

@@ -284,6 +284,16 @@ bool passes_through(const g_node& geometry, vec2 at) {
     return geometry.is_line() && point_on_line(geometry.geometry(), at);
 }
 
+// Whether the motion that its fixed members leave a set, its scale aside, leaves the member where it is: no
+// motion leaves any member, a turn about a point leaves a point or circle member whose centre is there, and
+// a slide leaves none.
+bool left_where_it_is(const motion_left& left, const g_node& member) {
+    if (left.slide_line) return false;
+    if (!left.turns) return true;
+    return is_point_or_circle(member.kind()) && left.pivot &&
+           distance(member.geometry().generic_point(), *left.pivot) < res_linear();
+}
+
 class scalable_set_analysis {
 public:
     explicit scalable_set_analysis(const scalable_set_g_node& set)
@@ -303,7 +313,7 @@ public:
         if (anchors_.last_angular && anchors_.last_angular->bounded_by_inequality) return solve_code::none;
         // A set that its fixed members hold wholly is fixed geometry to what its free members are tied to:
         // that is placed from it, so the set waits for it, whatever anchors it counts.
-        if (ties_to_movable_ > 0 && set_.held_by_fixed_members()) return solve_code::none;
+        if (ties_to_movable_count_ > 0 && set_.held_by_fixed_members()) return solve_code::none;
         // So it does where what they leave it once its size is given cannot move a member that is tied to
         // such geometry: the set cannot meet the tie, and the geometry is placed from the member.
         if (keeps_still_a_member_tied_to_movable_geometry()) return solve_code::none;
@@ -352,7 +362,7 @@ private:
         case radius_tie::none: break;
         }
         const bool to_held = is_held_fixed(edge.far_node());
-        ties_to_movable_ += !to_held;
+        ties_to_movable_count_ += !to_held;
         if (constraint.is_angular()) {
             ++anchors_.angular;
             anchors_.last_angular = &constraint;
@@ -363,7 +373,7 @@ private:
         if (to_held || is_copy_in_another_set(edge.far_node(), member))
             equations_to_held_ += constraint.freedoms_removed;
         else if (is_effectively_free(member) && !holds_for_its_source(member) && is_two_ended_tie(constraint))
-            ties_to_movable_geometry_.push(&edge);
+            free_member_ties_to_movable_.push(&edge);
         if (only_a_collapse_meets(set_, edge)) collapse_only_ = true;
         const bool anchors = !member.is_parametric_or_spline() && usable_as_help_base(member, false);
         (anchors ? tied : blocked_) = true;
@@ -387,23 +397,20 @@ private:
         return true;
     }
 
-    // The set's ties give its size, and what its fixed members leave it besides keeps a member where it is
-    // (nothing more, whatever the member, or a turn about a point where a point or circle member has its
-    // centre), while a tie of the member to such geometry does not hold yet, or holds only at the size the
-    // members have now.
+    // The set's ties give its size, what its fixed members leave it besides keeps a member where it is, and
+    // a tie of that member to geometry that is not held waits for the set's size.
     bool keeps_still_a_member_tied_to_movable_geometry() const {
-        if (ties_to_movable_geometry_.empty() || scales_ == 0) return false;
+        if (free_member_ties_to_movable_.empty() || scales_ == 0) return false;
         const std::optional<motion_left> left = set_.held_motion();
-        if (!left || left->slide_line) return false;
-        const auto kept_still = [&](const g_node& member) {
-            return !left->turns || (is_point_or_circle(member.kind()) && left->pivot &&
-                                    distance(member.geometry().generic_point(), *left->pivot) < res_linear());
-        };
-        return std::any_of(ties_to_movable_geometry_.begin(), ties_to_movable_geometry_.end(),
-                           [&](half_edge* tie) {
-                               return kept_still(tie->node()) &&
-                                      (!tie->constraint().check_satisfied() || asks_another_size(set_));
-                           });
+        if (!left) return false;
+        return std::any_of(
+            free_member_ties_to_movable_.begin(), free_member_ties_to_movable_.end(),
+            [&](half_edge* tie) { return left_where_it_is(*left, tie->node()) && waits_for_the_size(*tie); });
+    }
+
+    // The tie does not hold yet, or holds only at the size that the members have now.
+    bool waits_for_the_size(half_edge& tie) const {
+        return !tie.constraint().check_satisfied() || asks_another_size(set_);
     }
 
     // Nothing when the balance of freedoms is to decide.
@@ -434,10 +441,11 @@ private:
     int scales_ = 0;                       // constraints that fix the scale
     const g_node* scale_member_ = nullptr; // at which the last of them was counted
     bool blocked_ = false;                 // a tied member cannot be an anchor
-    int ties_to_movable_ = 0;              // constraints to geometry outside that is not held
-    int equations_to_held_ = 0;            // what the constraints to held geometry, or such copies, take away
-    edge_stack ties_to_movable_geometry_;  // at free members, two-ended ties but angles to geometry not held
-    bool collapse_only_ = false;           // a tie to held geometry that only a collapse can meet
+    int ties_to_movable_count_ = 0; // every tie, angles among them, to geometry outside that is not held
+    // Of those, the free members' two-ended ties, but angles and ties to another set's copy of the member.
+    edge_stack free_member_ties_to_movable_;
+    int equations_to_held_ = 0;  // what the constraints to held geometry, or such copies, take away
+    bool collapse_only_ = false; // a tie to held geometry that only a collapse can meet
 };
 
 } // namespace

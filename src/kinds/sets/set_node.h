@@ -54,7 +54,9 @@ public:
     // along them, and anything else nothing.
     virtual transform followed_motion(const transform& asked) const;
     // What the fixed members leave the set of its motion, where they lie; none when no member is fixed.
-    // Every reading of whether, and how, a set's fixed members hold it comes from here.
+    // Every reading of whether, and how, a set's fixed members hold it comes from here. Fixed members alone
+    // count, as for `is_fixed` and the jig; the base of a fixed or frozen offset counts besides only in
+    // `freedoms` and in what a composed motion keeps to (`motion_left_by_fixed_geometry`).
     virtual std::optional<motion_left> held_motion() const;
     // The same for the members that hold the set, stand-ins for fixed geometry among them.
     std::optional<motion_left> motion_left_by_holders(stand_ins whose = stand_ins::all) const;

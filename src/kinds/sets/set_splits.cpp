@@ -468,6 +468,7 @@ std::vector<g_node*> copies_erased_by_joining(const split_marker& piece) {
 // joining it erases has been placed or queued, or is held by a proxy or another marker that would outlive it;
 // null when there is none, or when it is too late.
 split_marker* unplaced_piece_cut_at(const g_node& copy, const split_marker& own, partition& p) {
+    // Read again at each look-up: joining the piece found before erased its marker and its copies.
     const copy_holders holders(p);
     for (g_node& node : p.resolved_list) {
         auto* piece = node_cast<split_marker>(node);
