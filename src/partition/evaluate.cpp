@@ -231,8 +231,8 @@ bool run_trial_pass(partition& p, position_mode mode, bool keeps_previous_state 
     const geometry_followers followers = set_up_pass(p, mode, 1, keeps_previous_state);
     prepare_stepping(p);
     jig_partition(p, &followers);
-    const std::vector<length_inside_circle> inside_circles =
-        lengths_recorded_inside_circles(p.internal_constraint_list);
+    const std::vector<length_inside_circle> inside_circles = lengths_recorded_inside_circles(
+        {&p.internal_constraint_list, &p.constraint_list, &p.autodim_constraint_list});
     // The real pass follows at once, and its start derives every chirality afresh.
     if (!partition_solve_stepped(p, {.report_failures = false, .next_pass_rederives_chirality = &followers}))
         return false;

@@ -76,15 +76,26 @@ bool touches_parametric_curve(const d_node& edge) {
            (edge.first().is_parametric_or_spline() || edge.second().is_parametric_or_spline());
 }
 
-// The point of a length that an equal distance shares from a point to a circle, with no help position to
-// choose a rim; null for any other constraint.
-const internal_geometry* point_of_shared_length_to_circle(const d_node& edge) {
+// Of a distance between a circle and a point or another circle, a shared length or one of its own value,
+// whose side is the configuration of the pair (no help position chooses a rim): the geometry that a nested
+// side puts inside, as the configuration has it. That is the point, or the smaller circle, the first of two
+// alike. Null for any other constraint.
+const internal_geometry* inner_of_length_to_circle(const d_node& edge) {
     const g_node &a = edge.first(), &b = edge.second();
-    const bool point_and_circle = (a.is_point() && b.is_circle()) || (a.is_circle() && b.is_point());
-    if (!point_and_circle || !is_shared_distance(edge) || edge.data()->help_position_count() != 0)
+    const bool round = (a.is_point() || a.is_circle()) && (b.is_point() || b.is_circle());
+    if (!round || !(a.is_circle() || b.is_circle()) || !edge.is(d_type::distance) ||
+        edge.data()->help_position_count() != 0)
         return nullptr;
-    return &(a.is_point() ? a : b).geometry();
+    if (a.is_point() || b.is_point()) return &(a.is_point() ? a : b).geometry();
+    const internal_geometry &first = a.geometry(), &second = b.geometry();
+    return first.circle_radius() > second.circle_radius() ? &second : &first;
 }
+
+vec2 centre_of(const internal_geometry& round) {
+    return round.is_point() ? round.point_point() : round.circle_center();
+}
+
+double radius_of(const internal_geometry& round) { return round.is_point() ? 0.0 : round.circle_radius(); }
 
 sign_code side_shown(const d_node& edge) {
     return sign_code_of_pair(edge.first().geometry(), edge.second().geometry(), *edge.data());
@@ -94,12 +105,11 @@ bool recorded_inside(const d_node& edge) {
     return edge.stored_sign == circle_pair::first_inside || edge.stored_sign == circle_pair::second_inside;
 }
 
-// How far from the rim a next evaluation measures the length of a point that its circle has left: the near
-// rim.
+// How a next evaluation measures the length of a point or circle that the other circle has left: between the
+// near rims.
 double to_near_rim(const d_node& edge) {
-    const internal_geometry& circle = (edge.first().is_circle() ? edge.first() : edge.second()).geometry();
-    const vec2 point = point_of_shared_length_to_circle(edge)->point_point();
-    return std::abs(distance(point, circle.circle_center()) - circle.circle_radius());
+    const internal_geometry &a = edge.first().geometry(), &b = edge.second().geometry();
+    return std::abs(distance(centre_of(a), centre_of(b)) - (radius_of(a) + radius_of(b)));
 }
 
 // Whether the lengths that share the unknown agree as a next evaluation measures them: those of `outside` to
@@ -116,6 +126,16 @@ bool agree_as_next_measured(const internal_unknown& unknown, const std::vector<d
         if (std::abs(std::abs(*value) - *common) >= res_linear()) return false;
     }
     return true;
+}
+
+// Whether the length agrees as a next evaluation measures it, those of `outside` between their near rims,
+// with what it must equal. A length that its circle left outside is met as it was solved only where the next
+// evaluation finds it so too.
+bool agrees_as_next_measured(d_node& length, const std::vector<d_node*>& outside) {
+    if (!is_shared_distance(length))
+        return std::abs(to_near_rim(length) - std::abs(length.current_value())) < res_linear();
+    const internal_unknown* unknown = length.shared_unknown();
+    return !unknown || agree_as_next_measured(*unknown, outside);
 }
 
 } // namespace
@@ -166,33 +186,34 @@ void refresh_sign_code(d_node& edge) {
     for (d_node* part : edge.structure()->edges()) keep_as_initial(*part);
 }
 
-std::vector<length_inside_circle> lengths_recorded_inside_circles(constraint_ring& internal) {
+std::vector<length_inside_circle>
+lengths_recorded_inside_circles(std::initializer_list<constraint_ring*> rings) {
     std::vector<length_inside_circle> found;
-    for (d_node& edge : internal) {
-        const internal_geometry* point = point_of_shared_length_to_circle(edge);
-        if (point && recorded_inside(edge) && side_shown(edge) == edge.stored_sign)
-            found.push_back({&edge, point->point_point()});
-    }
+    for (constraint_ring* ring : rings)
+        for (d_node& edge : *ring) {
+            const internal_geometry* inner = inner_of_length_to_circle(edge);
+            if (inner && recorded_inside(edge) && side_shown(edge) == edge.stored_sign)
+                found.push_back({&edge, centre_of(*inner)});
+        }
     return found;
 }
 
-// Recorded inside, the length of a point that is now outside is met only on the rim beyond the centre; the
-// next evaluation records the side that the point shows and measures to the near rim, which moves the
-// geometry unless the lengths it is equal to agree there too. Such a length takes the side it shows where the
-// circle left the point; a point that moved out is left as the solve has it.
+// Recorded inside, the length of a point or circle that is now outside is met only on the rim beyond the
+// centre; the next evaluation records the side that the pair shows and measures between the near rims, which
+// moves the geometry unless what the length must equal agrees there too. Such a length takes the side it
+// shows where the outer circle left the inner geometry; one that moved out itself is left as the solve has
+// it.
 void rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before) {
     if (!records_sides()) return;
     std::vector<d_node*> outside, left;
     for (const auto& [edge, point] : before) {
-        const internal_geometry* now = point_of_shared_length_to_circle(*edge);
+        const internal_geometry* now = inner_of_length_to_circle(*edge);
         if (!now || side_shown(*edge) != circle_pair::apart) continue;
         outside.push_back(edge);
-        if (distance(now->point_point(), point) < res_linear()) left.push_back(edge);
+        if (distance(centre_of(*now), point) < res_linear()) left.push_back(edge);
     }
-    for (d_node* edge : left) {
-        const internal_unknown* unknown = edge->shared_unknown();
-        if (unknown && !agree_as_next_measured(*unknown, outside)) d_node_setup_flags(*edge);
-    }
+    for (d_node* edge : left)
+        if (!agrees_as_next_measured(*edge, outside)) d_node_setup_flags(*edge);
 }
 
 void set_current_sign(d_node& edge, sign_code code) {

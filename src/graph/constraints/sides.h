@@ -4,6 +4,7 @@
 
 #include "graph/constraints/d_node.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace rkn {
@@ -23,15 +24,19 @@ help_layout layout_of(const d_node& edge);
 void d_node_setup_flags(d_node& edge);
 // Records the present sides in the constraint's data.
 void refresh_sign_code(d_node& edge);
-// A length that an equal distance shares from a point to a circle that holds it, and where the point lies.
+// A length between a circle and a point or a smaller circle that it holds, nested as the configuration of the
+// pair records its side, and where the point, or the inner circle's centre, lies.
 struct length_inside_circle {
     d_node* length;
     vec2 point;
 };
-// Those lengths of the ring whose point lies inside its circle, where their recorded side has it.
-std::vector<length_inside_circle> lengths_recorded_inside_circles(constraint_ring& internal);
-// After a solve, each of them whose circle has moved off its point, the point staying, has its sides worked
-// out again from the present positions, unless the lengths it is equal to agree where it is next measured.
+// Those lengths of the rings whose point or inner circle lies inside the other circle, where their recorded
+// side has it.
+std::vector<length_inside_circle>
+lengths_recorded_inside_circles(std::initializer_list<constraint_ring*> rings);
+// After a solve, each of them whose outer circle has moved off the inner geometry, that staying, has its
+// sides worked out again from the present positions, unless it agrees where it is next measured with what it
+// must equal: the lengths that share its value, or else its own value.
 void rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before);
 // These two do nothing while the partition does not record sides. The first sets the stored code too.
 void set_current_sign(d_node& edge, sign_code code);
