@@ -14,15 +14,18 @@
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_ties.h"
+#include "numeric/subproblem.h"
 #include "partition/partition.h"
 #include "resolution/internal/part_proxies.h"
 #include "resolution/internal/rigid_cluster_node.h"
 #include "resolution/internal/structure_node.h"
+#include "resolution/internal/subproblem_node.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace rkn {
 
@@ -408,7 +411,9 @@ relation_d_node* first_internal_relation(const g_node& member) {
 
 // What outlives a join of pieces and names a copy for good: a proxy that a later step built on the copy to
 // take over a part of its constraints, as a set's stand-in of held geometry is, and a split marker that
-// carries the copy. A join that erased such a copy would leave its holder naming nothing.
+// carries the copy. A sub-problem in the plan names its members, its fixed members and its constraints, the
+// relations of a piece among them, and reads them whenever it is solved. A join that erased such a copy or
+// relation would leave its holder naming nothing.
 class copy_holders {
 public:
     explicit copy_holders(const partition& p) {
@@ -423,12 +428,30 @@ public:
         return found != holders_.end() && found->second != &joined;
     }
 
+    // Whether a sub-problem lists one of the relations that joining the piece erases.
+    bool hold_relations_of(const split_marker& piece) const {
+        const relation_d_node* relation = piece.relation;
+        if (!relation) return false;
+        const relation_d_node* member = relation;
+        do {
+            if (held_constraints_.contains(member)) return true;
+            member = member->next_relation;
+        } while (member != relation);
+        return false;
+    }
+
 private:
     void hold(const g_node& node) {
         if (const auto* marker = node_cast<split_marker>(node)) {
             for (int i : {0, 1})
                 if (const g_node* copy = marker->bound_node_at(i); copy && copy != marker->proxied_at(i))
                     add(*copy, marker);
+            return;
+        }
+        if (const subproblem* problem = listed_subproblem(node)) {
+            for (const member_record& member : problem->members) add(*member.node, nullptr);
+            for (const member_record& fixed : problem->fixed_members) add(*fixed.node, nullptr);
+            for (const constraint_entry& entry : problem->entries) held_constraints_.insert(entry.node);
             return;
         }
         if (const auto* proxy = node_cast<cluster_proxy>(node)) add(proxy->source(), nullptr);
@@ -443,6 +466,7 @@ private:
     }
 
     std::unordered_map<const g_node*, const split_marker*> holders_;
+    std::unordered_set<const d_node_base*> held_constraints_;
 };
 
 // The copies that joining the piece may erase, each with all that hangs on it: the copies at both ends of a
@@ -484,6 +508,7 @@ split_marker* unplaced_piece_cut_at(const g_node& copy, const split_marker& own,
         for (int i : {0, 1}) {
             const g_node* cut = piece->bound_node_at(i);
             if (!cut || cut == piece->proxied_at(i) || (cut != &copy && cut != copy.parent_set())) continue;
+            if (holders.hold_relations_of(*piece)) return nullptr;
             const std::vector<g_node*> roots = copies_erased_by_joining(*piece);
             for (g_node* root : roots) {
                 const node_stack copies = marked_component(*root);
