@@ -39,8 +39,8 @@ public:
 
         // Where the merges have left nothing to move, nothing can come nearer.
         solve_result result = has_rows ? iterate() : n_ == 0 ? solve_result::solved : solve_result::failed;
-        if (is_solved(result) &&
-            (some_set_held_at_least_scale(sub_) || farther_than_a_place_held() || still_shrinking_a_set()))
+        if (is_solved(result) && (some_set_held_at_least_scale(sub_) || some_set_shrunk_to_a_point(sub_) ||
+                                  farther_than_a_place_held() || still_shrinking_a_set()))
             result = solve_result::failed;
         if (is_solved(result))
             subdiagram_finish(sub_, result == solve_result::solved_loosely);

@@ -54,7 +54,8 @@ public:
         current_statistics().raise_to(counter::worst_num_subdiagram_steps, steps);
 
         solve_result result = result_ ? *result_ : final_test();
-        if (is_solved(result) && some_set_held_at_least_scale(sub_)) result = solve_result::failed;
+        if (is_solved(result) && (some_set_held_at_least_scale(sub_) || some_set_shrunk_to_a_point(sub_)))
+            result = solve_result::failed;
         if (is_solved(result)) {
             subdiagram_finish(sub_, result == solve_result::solved_loosely);
         } else {

@@ -4,6 +4,7 @@
 #include "foundation/deep_call.h"
 #include "foundation/scoped_value.h"
 #include "graph/queries/collections.h"
+#include "kinds/sets/set_node.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/entries.h"
 #include "numeric/sizing.h"
@@ -42,6 +43,24 @@ deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& suc
         }
     }
     succeeded &= node_reevaluate(curve, deep, false, solved);
+}
+
+// The widest length of a scalable set where it lies now: how far its members' centres reach from the first,
+// and the radii of those that scale with it.
+double width_of(const scalable_set_g_node& set) {
+    std::optional<vec2> first;
+    double width = 0;
+    for (const g_node& member : set.members) {
+        const internal_geometry& shape = member.geometry();
+        if (!is_point_or_circle(shape.kind()) && !shape.is_ellipse()) continue;
+        const vec2 centre = shape.generic_point();
+        if (!first) first = centre;
+        width = std::max(width, distance(centre, *first));
+        if (member.is_fixed_geometry()) continue;
+        if (shape.is_circle()) width = std::max(width, std::abs(shape.circle_radius()));
+        if (shape.is_ellipse()) width = std::max(width, std::abs(shape.ellipse_major_radius()));
+    }
+    return width;
 }
 
 } // namespace
@@ -135,6 +154,15 @@ void forget_least_scale_holds(subproblem& sub) {
 bool some_set_held_at_least_scale(const subproblem& sub) {
     const auto held = [](const member_record& member) { return member.held_at_least_scale; };
     return std::ranges::any_of(sub.members, held) || std::ranges::any_of(sub.carried_members, held);
+}
+
+bool some_set_shrunk_to_a_point(const subproblem& sub) {
+    return std::ranges::any_of(sub.members, [](const member_record& member) {
+        const auto* set = node_cast<scalable_set_g_node>(*member.node);
+        if (!set || !member.has_unknown(scale_freedom)) return false;
+        const double scale = std::abs(set->geometry().mode_transform().scale), width = width_of(*set);
+        return scale < 1 && width < res_linear() && width >= scale * res_linear();
+    });
 }
 
 void subdiagram_finish(subproblem& sub, bool loosely) {

@@ -32,6 +32,10 @@ void jig_unknowns(subproblem& sub, double factor);
 // there has made the set a point, which meets whatever holds all of it to one place: that is no answer.
 void forget_least_scale_holds(subproblem& sub);
 bool some_set_held_at_least_scale(const subproblem& sub);
+// Nor is a solve that shrank a scalable set from a shape to one narrower than the resolution: a point to the
+// engine, whose shape no later growth can read back. It reaches there by steps that each keep above the least
+// scale, where a length of the set is asked to be nothing.
+bool some_set_shrunk_to_a_point(const subproblem& sub);
 
 // Keeps the solution; `loosely` when it holds within the resolutions only.
 void subdiagram_finish(subproblem& sub, bool loosely);
