@@ -39,6 +39,10 @@ bool drawn_on_a_fixed_member(const set_g_node& set, const g_node& member) {
 
 bool is_member_internal(const d_node& constraint) { return walk_through_same_parent_set(constraint, true); }
 
+bool holds_for_its_source(const g_node& member) {
+    return member.is_a(node_class::cluster_proxy) && holds_its_set(member) && !first_live_edge(member);
+}
+
 int set_anchors::index_at(const g_node& member) const {
     for (int i = 0; i < 2; ++i)
         if (kept[i] && same_geometry_by_ids(*kept[i], member)) return i;
@@ -111,13 +115,6 @@ bool is_curvature_condition(const d_node& constraint) {
     return constraint.is(d_type::curvature) || constraint.is(d_type::second_derivative);
 }
 
-// A copy that the ties to a fixed member put on it holds the set as the member would, once those ties are
-// solved and leave it no live constraint, unless a drag moves the member. (A proxy left by a split is not
-// such a copy: its marker carries the set onto the member later.)
-bool holds_for_its_source(const g_node& member) {
-    return member.is_a(node_class::cluster_proxy) && holds_its_set(member) && !first_live_edge(member);
-}
-
 bool is_untied(const g_node& member) {
     return is_effectively_free(member) && member.attached_edges().empty() &&
            member.radius_edges.attached().empty();
@@ -160,14 +157,22 @@ bool all_tied_members_coincide(const set_g_node& set) {
     return place && line;
 }
 
+bool has_live_tie_but_angles(const g_node& member) {
+    for (const half_edge& edge : member.attached_edges())
+        if (!edge.constraint().retired && !edge.constraint().is_angular()) return true;
+    return false;
+}
+
 // A free line or point drawn at the place of a fixed member of its set is held wholly by it. A split at that
 // place lets the member's other constraints move it off the fixed member, and the split carries the set with
-// it, so the set is not split there.
-bool member_held_at_a_fixed_members_place(const set_g_node& set) {
+// it, so the set is not split there. Unless `angles_too`, a member whose only constraints are angles does
+// not count: an angle cannot carry it off the fixed member, to which the split ties it, so that the angle is
+// met there or found over defined.
+bool member_held_at_a_fixed_members_place(const set_g_node& set, bool angles_too = true) {
     for (const g_node& member : set.members) {
         const bool holdable = member.is_line() || member.is_point();
-        if (holdable && is_effectively_free(member) && has_live_constraint(member) &&
-            drawn_on_a_fixed_member(set, member))
+        const bool tied = angles_too ? has_live_constraint(member) : has_live_tie_but_angles(member);
+        if (holdable && is_effectively_free(member) && tied && drawn_on_a_fixed_member(set, member))
             return true;
     }
     return false;
@@ -312,7 +317,9 @@ public:
             return solve_code::none;
         if (anchors_.last_angular && anchors_.last_angular->bounded_by_inequality) return solve_code::none;
         // A set that its fixed members hold wholly is fixed geometry to what its free members are tied to:
-        // that is placed from it, so the set waits for it, whatever anchors it counts.
+        // that is placed from it, so the set waits for it, whatever anchors it counts. The angles of a member
+        // that lies on a fixed one do not keep it waiting: the split at the fixed members ties the member
+        // there, and what the angles reach takes its direction from it as from fixed geometry.
         if (ties_to_movable_count_ > 0 && set_.held_by_fixed_members()) return solve_code::none;
         // So it does where what they leave it once its size is given cannot move a member that is tied to
         // such geometry: the set cannot meet the tie, and the geometry is placed from the member.
@@ -362,12 +369,13 @@ private:
         case radius_tie::none: break;
         }
         const bool to_held = is_held_fixed(edge.far_node());
-        ties_to_movable_count_ += !to_held;
         if (constraint.is_angular()) {
             ++anchors_.angular;
             anchors_.last_angular = &constraint;
+            ties_to_movable_count_ += !to_held && !turns_only_on_a_fixed_member(member);
             return true;
         }
+        ties_to_movable_count_ += !to_held;
         scales_ += is_curvature_condition(constraint);
         equations_ += constraint.freedoms_removed;
         if (to_held || is_copy_in_another_set(edge.far_node(), member))
@@ -378,6 +386,13 @@ private:
         const bool anchors = !member.is_parametric_or_spline() && usable_as_help_base(member, false);
         (anchors ? tied : blocked_) = true;
         return true;
+    }
+
+    // A free member that lies where a fixed member does, with no constraint but angles: the split at the
+    // fixed members takes it out with them and ties it there.
+    bool turns_only_on_a_fixed_member(const g_node& member) const {
+        return is_effectively_free(member) && !has_live_tie_but_angles(member) &&
+               drawn_on_a_fixed_member(set_, member);
     }
 
     bool take_scale(half_edge& edge) {
@@ -416,7 +431,7 @@ private:
     // Nothing when the balance of freedoms is to decide.
     std::optional<solve_code> by_anchors() const {
         const bool angular = anchors_.angular > 0;
-        if (anchors_.count == 1 && member_held_at_a_fixed_members_place(set_)) return solve_code::none;
+        if (anchors_.count == 1 && member_held_at_a_fixed_members_place(set_, false)) return solve_code::none;
         if (anchors_.count == 1 && ((equations_ < 2 && scales_ < 1) || !anchors_.sized[0])) {
             if (angular && anchors_.first_allows_turning()) return solve_code::set_one_anchor_angular;
             if (!angular && usable_as_help_base(anchors_.first(), false)) return solve_code::set_one_anchor;
@@ -441,7 +456,9 @@ private:
     int scales_ = 0;                       // constraints that fix the scale
     const g_node* scale_member_ = nullptr; // at which the last of them was counted
     bool blocked_ = false;                 // a tied member cannot be an anchor
-    int ties_to_movable_count_ = 0; // every tie, angles among them, to geometry outside that is not held
+    // Every tie to geometry outside that is not held, angles among them but those of a member that turns only
+    // on a fixed one.
+    int ties_to_movable_count_ = 0;
     // Of those, the free members' two-ended ties, but angles and ties to another set's copy of the member.
     edge_stack free_member_ties_to_movable_;
     int equations_to_held_ = 0;  // what the constraints to held geometry, or such copies, take away

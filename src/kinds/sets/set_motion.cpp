@@ -11,6 +11,7 @@
 #include "host/context.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
+#include "kinds/sets/set_ties.h"
 #include "numeric/member_record.h"
 
 #include <algorithm>
@@ -314,6 +315,13 @@ void set_g_node::share_pivot_with(g_node& node) const {
 transform set_g_node::followed_motion(const transform& asked) const {
     transform t = asked;
     keep_within(motion_left_by_holders(), t);
+    return t;
+}
+
+transform set_g_node::motion_held_by_copies_of_fixed_members(const transform& asked) const {
+    transform t = asked;
+    for (const g_node& member : members)
+        if (holds_for_its_source(member)) keep_within(motion_left_by_member(member), t);
     return t;
 }
 

@@ -53,6 +53,9 @@ public:
     // points and circles about one centre leave it a turn about that, lines that all run one way a slide
     // along them, and anything else nothing.
     virtual transform followed_motion(const transform& asked) const;
+    // What of `asked` leaves where they are the copies that hold the set for the fixed members they stand
+    // for, once nothing ties them any more (`holds_for_its_source`).
+    transform motion_held_by_copies_of_fixed_members(const transform& asked) const;
     // What the fixed members leave the set of its motion, where they lie; none when no member is fixed.
     // Every reading of whether, and how, a set's fixed members hold it comes from here. Fixed members alone
     // count, as for `is_fixed` and the jig; the base of a fixed or frozen offset counts besides only in

@@ -101,7 +101,11 @@ bool set_g_node::apply_solution(const solve_request& request) {
         members.first()->attached_edges().front().holder().set_status(node_status::non_algebraic);
     if (let_go_when_put_back()) return true;
 
-    if (const transform motion = set_placement_transform(*this); !motion.is_identity(precision::rounding)) {
+    // A copy that holds the set for a fixed member holds it against the constraint that places it, too: the
+    // copy's ties to the member may have gone with a piece cut out at the set, and the constraint alone would
+    // turn the set off the member.
+    const transform motion = motion_held_by_copies_of_fixed_members(set_placement_transform(*this));
+    if (!motion.is_identity(precision::rounding)) {
         compose_transform(motion, false);
         if (request.mark_changed) mark_changed();
     }

@@ -21,6 +21,10 @@ half_edge* first_live_edge_of_members(const set_g_node& set);
 bool drawn_on_a_fixed_member(const set_g_node& set, const g_node& member);
 // A stand-in relation between two members that no motion of their set can change.
 bool is_member_internal(const d_node& constraint);
+// A copy that the ties to a fixed member put on it holds the set as the member would, once those ties are
+// solved, or gone with a piece cut out at the set, and leave it no live constraint, unless a drag moves the
+// member. (A proxy left by a split is not such a copy: its marker carries the set onto the member later.)
+bool holds_for_its_source(const g_node& member);
 // A tie between two nodes alone: no size within one group, no relation, variable or shared value, and no
 // third end or middle that would take part in placing either.
 bool is_two_ended_tie(d_node& constraint);
