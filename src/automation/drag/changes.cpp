@@ -1,5 +1,6 @@
 #include "automation/drag/changes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/scoped_value.h"
@@ -12,6 +13,7 @@
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
 #include "partition/solve_passes.h"
+#include "resolution/internal/rigid_cluster_node.h"
 #include "resolution/proxy/split_marker.h"
 
 namespace rkn {
@@ -154,6 +156,8 @@ bool placed_in_closed_form(solve_code code) {
     }
 }
 
+bool moved_by_the_pass(const g_node& node) { return !node.geometry().mode_record().is_negligible(); }
+
 // A node placed in closed form from geometry that the pass has moved, where the trial found that geometry
 // staying: a relaxed solve can come out otherwise in the pass than in the trial, and the node would stay
 // behind. Its own ends of the constraints that place it are the ones still attached. What the pass moved is
@@ -162,8 +166,17 @@ bool placed_in_closed_form(solve_code code) {
 bool left_behind_by_what_places_it(const g_node& node) {
     if (!placed_in_closed_form(node.code)) return false;
     for (const half_edge& edge : node.attached_edges())
-        if (!edge.far_node().geometry().mode_record().is_negligible()) return true;
+        if (moved_by_the_pass(edge.far_node())) return true;
     return false;
+}
+
+// A rigid body placed from geometry that the pass has moved stays behind in the same way. It holds the
+// constraints that place it itself, by their ends at its own nodes, and they are detached at the far ones.
+bool body_left_behind_by_what_places_it(const g_node& node) {
+    const auto* cluster = node_cast<rigid_cluster_node>(node);
+    return cluster && std::ranges::any_of(cluster->leaving_edges(), [](const half_edge* edge) {
+               return edge->has_partner() && moved_by_the_pass(edge->far_node());
+           });
 }
 
 } // namespace
@@ -175,7 +188,7 @@ bool partition_solve_changed_nodes(partition& part) {
     const scoped_value published(part.solved_mark, &solved);
     for (g_node& node : part.resolved_list) {
         if (!node.flags.changed && !node.flags.solve_again && !left_behind_by_its_sources(node) &&
-            !left_behind_by_what_places_it(node)) {
+            !left_behind_by_what_places_it(node) && !body_left_behind_by_what_places_it(node)) {
             node.notify_constraints();
             node.demote_resolved();
         } else if (abort_requested()) {
