@@ -277,6 +277,8 @@ bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = 
     sides_taken_from_trial taken;
     if (!plan(p, listed) || (needs_trial && !run_trial_pass(p, position_mode::incremental_trial, taken)))
         return false;
+    // A real pass that leaves a length unmet leaves its geometry where the trial began, and so the side that
+    // the length had there.
     const bool solved = run_pass_after_trials(p);
     taken.put_back(solved);
     if (!solved) return false;
