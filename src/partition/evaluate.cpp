@@ -226,8 +226,9 @@ geometry_followers set_up_pass(partition& p, position_mode mode, int pass,
 }
 
 // Solves from slightly displaced positions. What then ends up elsewhere than in the real pass is under
-// defined.
-bool run_trial_pass(partition& p, position_mode mode, bool keeps_previous_state = false) {
+// defined. The sides that the trial takes for the real pass are kept in `taken`.
+bool run_trial_pass(partition& p, position_mode mode, sides_taken_from_trial& taken,
+                    bool keeps_previous_state = false) {
     const geometry_followers followers = set_up_pass(p, mode, 1, keeps_previous_state);
     prepare_stepping(p);
     jig_partition(p, &followers);
@@ -238,7 +239,7 @@ bool run_trial_pass(partition& p, position_mode mode, bool keeps_previous_state 
         return false;
     // A point that the trial's circles left outside is measured by the real pass on the side that it shows,
     // so that what is published is what a next evaluation reads.
-    rederive_sides_of_points_left_outside(inside_circles);
+    taken = rederive_sides_of_points_left_outside(inside_circles);
     return true;
 }
 
@@ -273,9 +274,14 @@ bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = 
                          bool publish = true) {
     begin_full_evaluation(p, kind);
     const bool needs_trial = !holds_fixed_geometry_alone(p);
-    if (!plan(p, listed) || (needs_trial && !run_trial_pass(p, position_mode::incremental_trial)) ||
-        !run_pass_after_trials(p))
+    sides_taken_from_trial taken;
+    if (!plan(p, listed) || (needs_trial && !run_trial_pass(p, position_mode::incremental_trial, taken)))
         return false;
+    // A real pass that leaves a length unmet leaves its geometry where the trial began, and so the side that
+    // the length had there.
+    const bool solved = run_pass_after_trials(p);
+    taken.put_back(solved);
+    if (!solved) return false;
     if (!publish) return true;
     partition_reapply_transforms(p, {}, true);
     publish_partition_statuses(p, publication_mode::against_saved);
@@ -328,8 +334,11 @@ bool run_evaluation_with_two_jigs(partition& p) {
 bool replan_and_solve(partition& p, node_span listed, bool want_statuses) {
     begin_full_evaluation(p);
     if (!plan(p, listed)) return false;
-    if (want_statuses && !run_trial_pass(p, position_mode::incremental_trial)) return false;
-    if (!run_real_pass(p, position_mode::incremental, want_statuses)) return false;
+    sides_taken_from_trial taken;
+    if (want_statuses && !run_trial_pass(p, position_mode::incremental_trial, taken)) return false;
+    const bool solved = run_real_pass(p, position_mode::incremental, want_statuses);
+    taken.put_back(solved);
+    if (!solved) return false;
     if (want_statuses) compute_partition_status(p);
     partition_reapply_transforms(p, {}, true);
     publish_partition_statuses(p, publication_mode::against_saved);
@@ -346,10 +355,13 @@ bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluatio
     partition_notify_resolved(p);
 
     if (want_statuses) {
-        if (!run_trial_pass(p, onwards ? position_mode::incremental_trial : position_mode::trial,
+        sides_taken_from_trial taken;
+        if (!run_trial_pass(p, onwards ? position_mode::incremental_trial : position_mode::trial, taken,
                             keeps_previous_state))
             return false;
-        if (!run_real_pass(p, real_mode, true)) return false;
+        const bool solved = run_real_pass(p, real_mode, true);
+        taken.put_back(solved);
+        if (!solved) return false;
         compute_partition_status(p);
     } else if (partition_has_only_evaluate_changes(p)) {
         set_position_mode(real_mode);

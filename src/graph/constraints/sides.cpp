@@ -203,8 +203,24 @@ lengths_recorded_inside_circles(std::initializer_list<constraint_ring*> rings) {
 // moves the geometry unless what the length must equal agrees there too. Such a length takes the side it
 // shows where the outer circle left the inner geometry; one that moved out itself is left as the solve has
 // it.
-void rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before) {
-    if (!records_sides()) return;
+void sides_taken_from_trial::keep(d_node& edge) {
+    kept_.push_back({&edge, edge.sign, edge.stored_sign, edge.drawn_square, edge.drawn_parallel});
+}
+
+void sides_taken_from_trial::put_back(bool only_where_unmet) const {
+    for (const kept_sides& kept : kept_) {
+        if (only_where_unmet && !status_is_failed(kept.edge->status())) continue;
+        kept.edge->sign = kept.sign;
+        kept.edge->stored_sign = kept.stored_sign;
+        kept.edge->drawn_square = kept.drawn_square;
+        kept.edge->drawn_parallel = kept.drawn_parallel;
+    }
+}
+
+sides_taken_from_trial
+rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before) {
+    sides_taken_from_trial taken;
+    if (!records_sides()) return taken;
     std::vector<d_node*> outside, left;
     for (const auto& [edge, point] : before) {
         const internal_geometry* now = inner_of_length_to_circle(*edge);
@@ -212,8 +228,12 @@ void rederive_sides_of_points_left_outside(const std::vector<length_inside_circl
         outside.push_back(edge);
         if (distance(centre_of(*now), point) < res_linear()) left.push_back(edge);
     }
-    for (d_node* edge : left)
-        if (!agrees_as_next_measured(*edge, outside)) d_node_setup_flags(*edge);
+    for (d_node* edge : left) {
+        if (agrees_as_next_measured(*edge, outside)) continue;
+        taken.keep(*edge);
+        d_node_setup_flags(*edge);
+    }
+    return taken;
 }
 
 void set_current_sign(d_node& edge, sign_code code) {

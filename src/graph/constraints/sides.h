@@ -36,8 +36,23 @@ std::vector<length_inside_circle>
 lengths_recorded_inside_circles(std::initializer_list<constraint_ring*> rings);
 // After a solve, each of them whose outer circle has moved off the inner geometry, that staying, has its
 // sides worked out again from the present positions, unless it agrees where it is next measured with what it
-// must equal: the lengths that share its value, or else its own value.
-void rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before);
+// must equal: the lengths that share its value, or else its own value. The sides they had are kept in the
+// answer for the real pass to put back where it fails, as it leaves the geometry where they were read: all of
+// them, or those of the lengths that it reports unmet.
+class sides_taken_from_trial {
+public:
+    void keep(d_node& edge);
+    void put_back(bool only_where_unmet = false) const;
+
+private:
+    struct kept_sides {
+        d_node* edge;
+        chirality_sign sign, stored_sign;
+        bool drawn_square, drawn_parallel;
+    };
+    std::vector<kept_sides> kept_;
+};
+sides_taken_from_trial rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before);
 // These two do nothing while the partition does not record sides. The first sets the stored code too.
 void set_current_sign(d_node& edge, sign_code code);
 // Flips the side at the end where `node` is, or all sides, and returns the new code.
