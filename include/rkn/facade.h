@@ -61,7 +61,8 @@ public:
 
     // A point, line, circle, ellipse, parametric curve or set, as `g_identify` says.
     g_node* add_g(void* item);
-    // A curve that keeps a distance from an ellipse, spline or parametric curve.
+    // A curve that keeps a distance from an ellipse, spline or parametric curve. Refused for a member of a
+    // set, as a geometry that carries an offset may not join one.
     g_node* add_offset_g(void* item, g_node* base);
     // A pattern: linear along a line, circular about a point or circle.
     g_node* add_pattern(void* item, g_node* reference);

@@ -210,10 +210,17 @@ TEST(Offset, PlacedWithItsBaseThroughAPointOnIt) {
     EXPECT_TRUE(lies_at(h.direction("e"), {std::cos(10 * pi / 180), std::sin(10 * pi / 180)}, 1e-9));
 }
 
+// A member stays one while its set is split and it is solved on its own, tied to the set: as after an
+// evaluation that placed the set from the member's tangency to geometry outside it.
 TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {
     host h("ellipse e 0 0 1 0 4 2 \n ellipse member 9 0 1 0 4 2 \n set group member \n point p 0 3");
     h.add_offset("refused", "member", RKN_OFFSET_OUTSIDE, 1);
     EXPECT_EQ(h.g("refused"), nullptr);
+    host split("ellipse outside -8 -5 1 -8 8 3 \n ellipse member -7 -7 1 5 8 1 \n point a -10 -10 \n"
+               "point b -10 -8 \n set group b a member \n tangent t outside member \n evaluate");
+    ASSERT_EQ(split.g("member")->parent_set(), nullptr) << "not split";
+    split.add_offset("refused", "member", RKN_OFFSET_RIGHT, 0.75);
+    EXPECT_EQ(split.g("refused"), nullptr);
     h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
     h.run("coincident on p o \n evaluate \n erase e \n evaluate");
     EXPECT_EQ(h.g("o"), nullptr);

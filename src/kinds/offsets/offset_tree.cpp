@@ -25,7 +25,9 @@ bool any_offset_above(const g_node& node, Test test) {
 } // namespace
 
 g_node* add_offset_g(partition& part, void* application_pointer, g_node* base) {
-    if (!base || base->parent_set()) return nullptr;
+    // A member that a split set has let out to be solved on its own is still a member: its set takes it back
+    // at the next evaluation, and an offset would then be built on geometry inside a set.
+    if (!base || base->home_set()) return nullptr;
     const g_node& root = base->offset_root_node();
     const geometry_kind kind =
         root.is_parametric_or_spline() ? geometry_kind::curve_offset : geometry_kind::ellipse_offset;
