@@ -675,6 +675,13 @@ class Normals(unittest.TestCase):
             (spline, Shape("spline", direction=1j, degree=2, controls=(2 - 5j, 2 + 0j, 2 + 5j)), True),
             (spline, Shape("spline", direction=1j, degree=2, controls=(2 - 5j, 2 + 0j, 7 + 5j)), False),
             (spline, Shape("spline", direction=1j, degree=1, controls=(10 + 1e-9j, 10 + 5j)), True),  # ends meet
+            # A line or a circle square to a flat one at its tip, short of it by less than the resolution, where the
+            # thin ellipse itself runs along the line.
+            (Shape("line", -4e-9 + 0j, 1j), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), True),
+            (Shape("line", -3e-8 + 0j, 1j), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), False),  # past it
+            (Shape("line", -4e-9 + 0j, unit(1 + 1j)), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), True),
+            (Shape("circle", -5 - 4e-9 + 0j, radius=5.0), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), True),
+            (Shape("circle", -5 + 5j, radius=5.0), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), False),
         ]:
             with self.subTest(first=first, other=other):
                 self.assertEqual(max(map(abs, normal(first, other))) < 1e-9, holds)
