@@ -663,6 +663,25 @@ class Normals(unittest.TestCase):
             (spline, Shape("line", -10 + 1e-9j, unit(1 + 1j)), False),  # through its end obliquely
             (Shape("spline", direction=1j, degree=3, controls=(1e-9j, 5j, 5 + 0j, 10 - 10j)),
              Shape("line", 0j, 1 + 0j), True),  # ends on it at a right angle, and crosses it obliquely further on
+            # An ellipse flatter than the resolution is a segment along its longer axis, which turns right round
+            # at each tip.
+            (spline, Shape("ellipse", 2 + 0j, 1 + 0j, 1e-9, 499.0), True),  # upright across the spline
+            (spline, Shape("ellipse", 2 + 0j, unit(1 + 1j), 1e-9, 499.0), False),  # obliquely
+            (spline, Shape("ellipse", 2 + 0j, 1j, 1e-9, 499.0), False),  # along it
+            (spline, Shape("ellipse", 2 + 30j, 1 + 0j, 1e-9, 20.0), False),  # short of it
+            (spline, Shape("ellipse", 12 + 1e-9j, 1 + 0j, 2.0, 1e-9), True),  # its end at a tip, along the axis
+            (spline, Shape("ellipse", 12 + 3e-8j, 1 + 0j, 2.0, 1e-9), False),  # past the tip
+            (spline, Shape("ellipse", 20 + 0j, 1 + 0j, 1e-9, 1e-9), True),  # a point to the engine
+            (spline, Shape("spline", direction=1j, degree=2, controls=(2 - 5j, 2 + 0j, 2 + 5j)), True),
+            (spline, Shape("spline", direction=1j, degree=2, controls=(2 - 5j, 2 + 0j, 7 + 5j)), False),
+            (spline, Shape("spline", direction=1j, degree=1, controls=(10 + 1e-9j, 10 + 5j)), True),  # ends meet
+            # A line or a circle square to a flat one at its tip, short of it by less than the resolution, where the
+            # thin ellipse itself runs along the line.
+            (Shape("line", -4e-9 + 0j, 1j), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), True),
+            (Shape("line", -3e-8 + 0j, 1j), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), False),  # past it
+            (Shape("line", -4e-9 + 0j, unit(1 + 1j)), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), True),
+            (Shape("circle", -5 - 4e-9 + 0j, radius=5.0), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), True),
+            (Shape("circle", -5 + 5j, radius=5.0), Shape("ellipse", 499 + 0j, 1 + 0j, 499.0, 1e-15), False),
         ]:
             with self.subTest(first=first, other=other):
                 self.assertEqual(max(map(abs, normal(first, other))) < 1e-9, holds)
