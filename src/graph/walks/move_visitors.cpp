@@ -112,6 +112,18 @@ bool has_copy_in_another_set(const g_node& member) {
     return false;
 }
 
+// A twin that a live coincidence makes one geometry with geometry the walk leaves alone is left with it:
+// carried, it would part from the twin that the walk does not move.
+bool welded_to(const g_node& node, const g_node* other) {
+    if (!other) return false;
+    for (const half_edge& edge : node.all_edges()) {
+        const d_node& constraint = edge.constraint();
+        if (&edge.far_node() == other && constraint.bundle && !constraint.retired && !edge.both_detached())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
@@ -127,6 +139,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (tied_to_fixed_twin(node, &motion_)) return false;
     const bool at_pivot = pivot_ && same_position_by_ids(node, *pivot_);
     if (!at_pivot && (&node == left_alone_[0] || &node == left_alone_[1])) return false;
+    if (!at_pivot && (welded_to(node, left_alone_[0]) || welded_to(node, left_alone_[1]))) return false;
     if (set_copy_of_geometry_elsewhere(node)) set_copies_met_.push_back(&node);
     if (at_pivot) return false;
     if (node.is(geometry_kind::set) && !motion_.scale_is_one(precision::rounding)) rigid_set_scaled_ = true;

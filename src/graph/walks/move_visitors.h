@@ -30,7 +30,8 @@ public:
     bool accept_proxied_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool accept_sub_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool enter_internal_unknown(half_edge& arrived_by) override;
-    // The walk neither moves these nodes nor goes on through them; either may be null.
+    // The walk neither moves these nodes, nor a twin that a live coincidence makes one geometry with either,
+    // nor goes on through them; either may be null.
     void leave_alone(const g_node* first, const g_node* second) { left_alone_ = {first, second}; }
     // Walks as the motion would, moving nothing, to learn what the motion would do.
     void only_look() { looking_ = true; }
