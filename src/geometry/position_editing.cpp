@@ -689,8 +689,9 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     assign_record(record_slot::solved, motion, known_value::none);
 }
 
-void internal_geometry::take_step_back_of_set(const internal_geometry& set) {
-    if (!(is_point() || is_line()) || &copy_source() != this) return;
+void internal_geometry::take_step_back_of_set(const internal_geometry& set,
+                                              const transform& prior_step_back) {
+    if (!(is_point() || is_line() || is_circle()) || &copy_source() != this) return;
     const transform &own = record(record_slot::previous), &kept = set.record(record_slot::previous);
     // Only a step back that shrinks takes the far place's rounding down; one that grows, as a set that shrank
     // on its way out leaves it, would magnify that rounding past what the member's own translation keeps.
@@ -700,19 +701,29 @@ void internal_geometry::take_step_back_of_set(const internal_geometry& set) {
     if (is_line() &&
         (std::abs(own.cos - kept.cos) > res_epsilon || std::abs(own.sin - kept.sin) > res_epsilon))
         return;
-    // The host holds the point, or the line's point, where the told motion took it from a place as far out as
-    // the set went, to the rounding there; the set's step back takes that rounding back down with the set's
-    // scale, the member's own translation keeps it whole.
+    // The host holds the point, the line's point or the centre where the told motion took it from a place as
+    // far out as the set went, to the rounding there; the set's step back takes that rounding back down with
+    // the set's scale, the member's own translation keeps it whole. The told motion began where the host's
+    // numbers stood before the pass, which the pass before stepped back from: a set that shrank in this pass
+    // took them from as far out as it had grown in that one.
     const vec2 now = generic_point(coords::base), start = kept.apply_point(now);
-    const double reach = std::max({reach_of(now), extent_of(set.record(record_slot::solved).translation())});
+    const vec2 began = undoing(prior_step_back).apply_point(own.apply_point(now));
+    const double reach =
+        std::max({reach_of(now), extent_of(set.record(record_slot::solved).translation()), extent_of(began)});
     const double apart = length(own.apply_point(now) - start);
     if (apart > start_rounding * res_epsilon * reach ||
         apart <= start_rounding * res_epsilon * extent_of(start))
         return;
-    assign_record(record_slot::previous, kept, known_value::none);
+    // A circle's radius steps back to where its own step back takes it, now through the set's scale.
+    transform taken = kept;
+    if (is_circle()) {
+        const double radius = circle_radius(coords::base);
+        taken.offset0 = own.apply_radius(radius) - kept.scale * radius;
+    }
+    assign_record(record_slot::previous, taken, known_value::none);
     // The record leads there too, for a later settling of the same pass reads the step back from it.
     if (record(record_slot::solved).scale_is_one())
-        assign_record(record_slot::solved, inverted(kept), known_value::none);
+        assign_record(record_slot::solved, inverted(taken), known_value::none);
 }
 
 void internal_geometry::take_absorbed_scale_of(const internal_geometry& point) {
@@ -743,6 +754,8 @@ void internal_geometry::settle_mode_records(bool keep_solved, const internal_geo
     default: return;
     }
 
+    // The step back of the pass before, which the host's numbers stood behind when this pass began.
+    const transform prior_step_back = previous;
     // The mode's record as the pass leaves it; a trial's is written only where it is kept.
     const bool incremental = mode == position_mode::incremental;
     const transform settled = incremental ? held.mode_record() : keep_solved ? solved : inverted(previous);
@@ -754,7 +767,7 @@ void internal_geometry::settle_mode_records(bool keep_solved, const internal_geo
     // the step back's translation, which a scaled set magnifies.
     if (settled_known != known_value::none || !same_bits(settled, inverted(previous)))
         assign_record(record_slot::previous, inverted(settled), inverse_of(settled_known));
-    if (set) take_step_back_of_set(*set);
+    if (set) take_step_back_of_set(*set, prior_step_back);
     if (state_flag_ || re_evaluating()) {
         reset_record(slot_of(mode));
         inversion.now = false;
