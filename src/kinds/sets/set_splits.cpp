@@ -412,7 +412,8 @@ relation_d_node* first_internal_relation(const g_node& member) {
 // What outlives a join of pieces and names a copy for good: a proxy that a later step built on the copy to
 // take over a part of its constraints, as a set's stand-in of held geometry is, and a split marker that
 // carries the copy. A sub-problem in the plan names its members, its fixed members and its constraints, the
-// relations of a piece among them, and reads them whenever it is solved. A join that erased such a copy or
+// relations of a piece among them, and reads them whenever it is solved; a rigid body or a chain of steps
+// names its constraints, and takes them back when it is withdrawn. A join that erased such a copy or
 // relation would leave its holder naming nothing.
 class copy_holders {
 public:
@@ -428,13 +429,17 @@ public:
         return found != holders_.end() && found->second != &joined;
     }
 
-    // Whether a sub-problem lists one of the relations that joining the piece erases.
+    // Whether a sub-problem, a rigid body or a chain of steps lists one of the relations that joining the
+    // piece erases.
     bool hold_relations_of(const split_marker& piece) const {
         const relation_d_node* relation = piece.relation;
         if (!relation) return false;
         const relation_d_node* member = relation;
         do {
-            if (held_constraints_.contains(member)) return true;
+            if (held_constraints_.contains(member) ||
+                std::any_of(nodes_.begin(), nodes_.end(),
+                            [&](const g_node* node) { return node->holds_constraint(*member); }))
+                return true;
             member = member->next_relation;
         } while (member != relation);
         return false;
@@ -442,6 +447,7 @@ public:
 
 private:
     void hold(const g_node& node) {
+        nodes_.push_back(&node);
         if (const auto* marker = node_cast<split_marker>(node)) {
             for (int i : {0, 1})
                 if (const g_node* copy = marker->bound_node_at(i); copy && copy != marker->proxied_at(i))
@@ -467,6 +473,7 @@ private:
 
     std::unordered_map<const g_node*, const split_marker*> holders_;
     std::unordered_set<const d_node_base*> held_constraints_;
+    std::vector<const g_node*> nodes_; // a body or a chain of steps among them names its constraints too
 };
 
 // The copies that joining the piece may erase, each with all that hangs on it: the copies at both ends of a
