@@ -767,6 +767,22 @@ class Normals(unittest.TestCase):
                 self.assertEqual(max(map(abs, normal(other, first))) < 1e-9, holds)
 
 
+class ProposalsAtTheirTolerance(unittest.TestCase):
+    def test_a_proposal_at_the_tolerance_given_holds_to_the_rounding_of_its_numbers(self):
+        line = (-54.108688237157573, 9.8643119043149614, -0.92873764743151388, -0.3707376191370077)
+        script = GROUND + "line l {} {} {} {}\ncircle c {{}} {{}} {{}}\nevaluate\nautoconstrain 1 1e-06\n".format(*line)
+        # The centre lies 2 from the line, to the last place of numbers of 55: a circle of radius 1 is tangent to it
+        # within a tolerance of 1, as far as those numbers can tell.
+        centre = (-54.91510907793608, 7.3889405775569204)
+        for radius, holds in [(1.0, True), (0.999, False)]:
+            with self.subTest(radius=radius):
+                numbers = {**AXIS, "l": line, "c": (*centre, radius)}
+                proposing = report(numbers)
+                proposing.result, proposing.proposed = "-", [["tangent", "auto1", "l", "c"]]
+                proposing.statuses["auto1"], proposing.numbers["auto1"] = "D_UNKNOWN", []
+                self.assertEqual(verdict(script.format(*centre, radius), [report(numbers), proposing]), holds)
+
+
 class Erasing(unittest.TestCase):
     def test_an_erased_set_holds_its_members_no_longer(self):
         script = GROUND + "point a 0 0\npoint b 1 0\nset s a b\nevaluate\n{}evaluate\n"
