@@ -477,6 +477,85 @@ class PatternedLines(unittest.TestCase):
                 self.assertEqual(self.holds(Shape("point", 2 + 0j), Shape("point", copy), 1, near), holds)
 
 
+class PatternedLinesAlongADirection(unittest.TestCase):
+    ALONG = Shape("line", 0j, unit(1 + 1j))  # a linear pattern along the diagonal
+    ROOT = 2**0.5
+
+    def holds(self, source, copy, steps, first):
+        return max(map(abs, patterned(source, copy, self.ALONG, steps, first))) < 1e-9
+
+    def test_a_line_steps_across_itself_wherever_its_point_lies(self):
+        source = Shape("line", 0j, 1j)  # x = 0, which a step of 2 along the diagonal takes to x = 2 ** 0.5
+        first = (source, Shape("line", complex(self.ROOT, 7), -1j), 1)  # its point slid along it, pointing down
+        for a, b, steps, holds in [
+            (source, Shape("line", complex(self.ROOT, -40), 1j), 1, True),
+            (source, Shape("line", complex(3 * self.ROOT, 1), 1j), 3, True),
+            (source, Shape("line", complex(self.ROOT + 0.1, 7), 1j), 1, False),  # beside the image
+            (source, Shape("line", complex(self.ROOT, 7), unit(0.01 + 1j)), 1, False),  # turned off it
+            (Shape("point", 5 + 0j), Shape("point", complex(5 + self.ROOT, self.ROOT)), 1, True),  # points as far
+            (Shape("point", 5 + 0j), Shape("point", complex(5 + self.ROOT, 0)), 1, False),
+        ]:
+            with self.subTest(b=b, steps=steps):
+                self.assertEqual(self.holds(a, b, steps, first), holds)
+
+    def test_lines_along_the_direction_show_no_step_and_leave_it_to_the_next_solved_pair(self):
+        row = "line d 0 0 1 1\npattern pt d\nline m 0 0 1 1\nline n 0 5 1 1\npoint p 0 0\n"
+        row += "patterned k1 m n pt 1\npatterned k2 p q pt 1\npatterned k3 p r pt 2\n"
+        for r, holds in [("2 2", True), ("1 1", False)]:  # twice the step that p to q shows, not any step
+            with self.subTest(r=r):
+                self.assertEqual(measured(GROUND + f"point q 1 1\npoint r {r}\n" + row, "k3") < 1e-9, holds)
+        # Where only such pairs are solved, every step holds.
+        self.assertLess(measured(GROUND + "point q 1 1\npoint r 1 1\n" + row, "k3", {"k1", "k3"}), 1e-9)
+
+
+class PatternWithoutItsReference(unittest.TestCase):
+    """Erasing a pattern's reference leaves the pattern and its patterned constraints, its direction or centre free."""
+
+    def judged(self, reference, after):
+        script = GROUND + reference + "pattern pt r\npoint a 0 0\npoint b 1 0\npoint c 2 0\npoint e 5 5\n"
+        script += "patterned k1 a b pt 1\npatterned k2 b c pt 1\npatterned k3 a e pt 4\nevaluate\nerase r\nevaluate\n"
+        # Before, along the x axis, or a quarter turn a step about the origin.
+        places = [0, 1, 2, 4] if reference.startswith("line") else [1, 1j, -1, 1]
+        before = {**AXIS, **{n: (complex(at).real, complex(at).imag) for n, at in zip("abce", places)}}
+        before["r"] = (0, 0, 1, 0)[:len(reference.split()) - 2]
+        return verdict(script, [report(before, ["k1", "k2", "k3"]),
+                                report({**AXIS, **{n: (at.real, at.imag) for n, at in after.items()}},
+                                       ["k1", "k2", "k3"])])
+
+    def test_a_linear_pattern_takes_any_direction_that_its_pairs_show_together(self):
+        for after, holds in [
+            ({"a": 0j, "b": 1j, "c": 2j, "e": 4j}, True),  # turned upright, off the erased line's direction
+            ({"a": 0j, "b": 1j, "c": 2j, "e": 4 + 0j}, False),  # but one translation for all
+            ({"a": 0j, "b": 1j, "c": 3j, "e": 4j}, False),  # of one step
+        ]:
+            with self.subTest(after=after):
+                self.assertEqual(self.judged("line r 0 0 1 0\n", after), holds)
+
+    def test_a_circular_pattern_takes_any_centre_and_step_that_its_pairs_show_together(self):
+        quarter = [5 + 0j, 5 + 5j, 5j, 0j, 5 + 0j]  # a quarter turn about (2.5, 2.5) at each step
+        for after, holds in [
+            (dict(zip("abce", [quarter[0], quarter[1], quarter[2], quarter[4]])), True),
+            (dict(zip("abce", [quarter[0], quarter[1], quarter[2], quarter[3]])), False),  # not four steps on
+            (dict(zip("abce", [quarter[0], quarter[1], quarter[3], quarter[4]])), False),
+        ]:
+            with self.subTest(after=after):
+                self.assertEqual(self.judged("point r 0 0\n", after), holds)
+
+    def test_a_lone_pair_of_lines_or_points_always_holds_and_a_lone_pair_of_circles_keeps_its_radius(self):
+        for kind, pair, holds in [
+            ("circular", "line a 0 0 1 0\nline b 3 4 0.6 0.8\n", True),
+            ("linear", "line a 0 0 1 0\nline b 3 4 0.6 0.8\n", False),  # a translation turns no line
+            ("linear", "line a 0 0 1 0\nline b 3 4 -1 0\n", True),
+            ("circular", "point a 0 0\npoint b 3 4\n", True),
+            ("circular", "circle a 0 0 1\ncircle b 3 4 1\n", True),
+            ("circular", "circle a 0 0 1\ncircle b 3 4 2\n", False),
+        ]:
+            reference = "point r 0 0\n" if kind == "circular" else "line r 0 0 1 0\n"
+            with self.subTest(kind=kind, pair=pair):
+                script = GROUND + reference + "pattern pt r\n" + pair + "patterned k a b pt 3\nerase r\n"
+                self.assertEqual(measured(script, "k") < 1e-9, holds)
+
+
 def measured(statements, name, solved=None):
     """How far constraint `name` is from holding in the sketch that the statements draw, with the constraints
     `solved` reported solved (all, by default)."""
@@ -686,6 +765,22 @@ class Normals(unittest.TestCase):
             with self.subTest(first=first, other=other):
                 self.assertEqual(max(map(abs, normal(first, other))) < 1e-9, holds)
                 self.assertEqual(max(map(abs, normal(other, first))) < 1e-9, holds)
+
+
+class ProposalsAtTheirTolerance(unittest.TestCase):
+    def test_a_proposal_at_the_tolerance_given_holds_to_the_rounding_of_its_numbers(self):
+        line = (-54.108688237157573, 9.8643119043149614, -0.92873764743151388, -0.3707376191370077)
+        script = GROUND + "line l {} {} {} {}\ncircle c {{}} {{}} {{}}\nevaluate\nautoconstrain 1 1e-06\n".format(*line)
+        # The centre lies 2 from the line, to the last place of numbers of 55: a circle of radius 1 is tangent to it
+        # within a tolerance of 1, as far as those numbers can tell.
+        centre = (-54.91510907793608, 7.3889405775569204)
+        for radius, holds in [(1.0, True), (0.999, False)]:
+            with self.subTest(radius=radius):
+                numbers = {**AXIS, "l": line, "c": (*centre, radius)}
+                proposing = report(numbers)
+                proposing.result, proposing.proposed = "-", [["tangent", "auto1", "l", "c"]]
+                proposing.statuses["auto1"], proposing.numbers["auto1"] = "D_UNKNOWN", []
+                self.assertEqual(verdict(script.format(*centre, radius), [report(numbers), proposing]), holds)
 
 
 class Erasing(unittest.TestCase):
