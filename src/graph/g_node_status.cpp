@@ -183,16 +183,25 @@ bool dragged_out_of_its_set(const g_node& node) {
            !node.parent_set();
 }
 
+// In the set, or in a set that lies in it.
+bool belongs_to(const g_node& node, const g_node& set) {
+    for (const g_node* home = node.home_set(); home; home = home->home_set())
+        if (home == &set) return true;
+    return false;
+}
+
 // A set is one body: what puts one of its members back puts back the whole set, the members that left it for
 // the solve, and a fixed member that a drag or a move took out of it, which would otherwise stay where the
-// host put it.
+// host put it. A copy may also stand in the set for a control point of a member spline that lies in another
+// set: fixed, and moved by the host, that point took its own set along, and stays with it.
 void put_back_with_its_set(const g_node& node) {
     g_node* set = node.home_set();
     if (!set || !set->member_list()) return;
     set->refresh_mode_transform(true);
     for (g_node& copy : *set->member_list()) {
         g_node& original = copy.original_node();
-        if (copy.stands_in() && (!original.is_fixed_or_frozen() || dragged_out_of_its_set(original)))
+        const bool moved_from_this_set = dragged_out_of_its_set(original) && belongs_to(original, *set);
+        if (copy.stands_in() && (!original.is_fixed_or_frozen() || moved_from_this_set))
             original.refresh_mode_transform(true);
     }
 }

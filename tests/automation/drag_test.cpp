@@ -870,6 +870,18 @@ TEST(move, a_fixed_member_stays_with_its_set_where_a_control_point_of_a_fixed_sp
     }
 }
 
+// The host moves the fixed point f, a control point of the fixed spline k, and f carries its set with p. The
+// move fails at the ellipses, and what it puts back includes the scalable set of k and e, in which a copy
+// stands for f: f is not that set's to take back, and stays with p where the host put them.
+TEST(move, a_fixed_control_point_that_carried_its_set_stays_with_it_when_the_set_of_its_spline_goes_back) {
+    host h("point f 3 0 \n point a -10 9 \n point b -4 5 \n point p -10 -1 \n spline k 2 b a f \n fix f k \n"
+           "set s f p \n ellipse g -5 2 1 -4 10 1 \n point e -3 -7 \n distance d e g 7 along 1 -1 \n"
+           "scalable_set t k e \n tangent on k g");
+    EXPECT_EQ(move_one(h, "f", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "f", {-7, -10}));
+    EXPECT_TRUE(is_at(h, "p", {-20, -11}));
+}
+
 // A fixed circle that the host moves carries its set, whose circle c has left it for its centre's coincidence
 // with p. What stands for c in the set holds c's centre and no radius: c lies where it stands in, the set
 // came after f, and f stays where the host put it.

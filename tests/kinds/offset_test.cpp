@@ -227,6 +227,27 @@ TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {
     EXPECT_TRUE(lies_at(h.at("p"), {0, 3}));
 }
 
+// An evaluation keeps the shape of a rigid or a fixed spline by putting it into a set of its own, which is no
+// set of the host's: an offset is built on the spline after an evaluation as before one, and follows it.
+TEST(Offset, OnASplineThatKeepsItsShapeIsBuiltAfterAnEvaluationAsBefore) {
+    for (const bool fixed : {false, true})
+        for (const bool evaluated_first : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "fixed " << fixed << ", evaluated first " << evaluated_first);
+            host h("point a 1 1 \n fix a \n point q 4 1");
+            add_cubic_by_controls(h, "s", {0, 0, 2, 3, 6, 3, 8, 0},
+                                  fixed ? RKN_BS_RIGIDITY_FLEXIBLE : RKN_BS_RIGIDITY_RIGID);
+            if (fixed) h.run("fix s");
+            h.constrain("start", RKN_COINCIDENT, {"a", "s"}, 0, at_parameter(h, "s", 0));
+            if (evaluated_first) h.run("evaluate");
+            h.add_offset("o", "s", RKN_OFFSET_LEFT, 1);
+            ASSERT_NE(h.g("o"), nullptr);
+            h.constrain("on", RKN_COINCIDENT, {"q", "o"}, 0, at_parameter(h, "o", 0.5));
+            h.run("evaluate");
+            EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+            EXPECT_NEAR(from_spline(h, "s", h.at("q")), 1, 1e-6);
+        }
+}
+
 // The offset is fixed, so its base is held where it was and at its size, whatever its kind and however the
 // evaluation solves: a distance from the base to a fixed point that does not hold there, or a radius that
 // the base does not have, over-defines it, as it would fixed geometry.

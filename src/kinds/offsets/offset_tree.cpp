@@ -22,12 +22,19 @@ bool any_offset_above(const g_node& node, Test test) {
     return false;
 }
 
+// A member that a split set has let out to be solved on its own is still a member: its set takes it back at
+// the next evaluation, and an offset would then be built on geometry inside a set. The set that an
+// evaluation makes to keep a spline's shape is not the host's, and an offset is built on the spline the same
+// before an evaluation and after it.
+bool in_a_host_set(const g_node& node) {
+    const g_node* set = node.parent_set();
+    return node.dependants.set || (set && !set->is_internal());
+}
+
 } // namespace
 
 g_node* add_offset_g(partition& part, void* application_pointer, g_node* base) {
-    // A member that a split set has let out to be solved on its own is still a member: its set takes it back
-    // at the next evaluation, and an offset would then be built on geometry inside a set.
-    if (!base || base->home_set()) return nullptr;
+    if (!base || in_a_host_set(*base)) return nullptr;
     const g_node& root = base->offset_root_node();
     const geometry_kind kind =
         root.is_parametric_or_spline() ? geometry_kind::curve_offset : geometry_kind::ellipse_offset;
