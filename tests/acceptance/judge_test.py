@@ -831,5 +831,18 @@ class Erasing(unittest.TestCase):
                 self.assertTrue(verdict(script.format(erased), [before, after]))
 
 
+class PointNearASplineKnot(unittest.TestCase):
+    def test_a_point_on_a_long_leg_just_short_of_a_knot_is_on_the_spline(self):
+        # The leg from a to b is 36 million long; a point on it 9.5 short of b lies between two samples, with a
+        # corner at b and a short leg after it that falls the other way.
+        a, b, c, d = -37.4097 - 35768544.8486j, -32.3674 - 23.6033j, -32.3858 - 23.6165j, -42.4057 - 10.8018j
+        spline = Shape("spline", degree=1, controls=(a, b, c, d))
+        for short in (9.5, 0.5, 1e4):
+            with self.subTest(short=short):
+                on = b + (a - b) / abs(a - b) * short
+                self.assertLess(abs(distance(Shape("point", on), spline, 0)[0]), 1e-6)
+                self.assertAlmostEqual(abs(distance(Shape("point", on + 1j * unit(a - b)), spline, 0)[0]), 1, 6)
+
+
 if __name__ == "__main__":
     unittest.main()
