@@ -1,5 +1,6 @@
 """The judge's allowance for rounding: what the host's numbers lost far away, and no more."""
 
+import cmath
 import math
 import sys
 import unittest
@@ -453,6 +454,15 @@ class PatternedLines(unittest.TestCase):
             with self.subTest(copy=copy, steps=steps):
                 self.assertEqual(self.holds(source, copy, steps, first), holds)
 
+    def test_a_pair_several_steps_apart_shows_each_root_of_its_turn(self):
+        # Three steps of a fifth of a turn from the top show three quarters and a twentieth of a turn, as would
+        # three steps of minus two fifteenths: either step is shown.
+        top, fifth = 10j, cmath.exp(2j * math.pi / 5)
+        first = (Shape("point", top), Shape("point", top * fifth ** 3), 3)
+        for copy, holds in [(top * fifth, True), (top * cmath.exp(-4j * math.pi / 15), True), (top * 1j, False)]:
+            with self.subTest(copy=copy):
+                self.assertEqual(self.holds(Shape("point", top), Shape("point", copy), 1, first), holds)
+
     def test_lines_through_the_centre_show_their_step_either_way_round(self):
         first = (Shape("line", 0j, 1 + 0j), Shape("line", 3j, 1j), 1)  # a quarter turn, or three
         for copy, holds in [(2j, True), (-2j, True), (2 + 2j, False)]:
@@ -688,6 +698,18 @@ class PatternStep(unittest.TestCase):
         ]:
             with self.subTest(solved=solved):
                 self.assertEqual(measured(GROUND + self.ROW, "q3", solved) < 1e-9, holds)
+
+    def test_a_pair_several_steps_apart_shows_any_root_of_its_turn_but_one_for_the_whole_pattern(self):
+        # p to q is three steps of a fifth of a turn, or of minus two fifteenths: r is one step of the first, s
+        # of the second.
+        at = {name: 10 * cmath.exp(2j * math.pi * (0.25 + share)) for name, share in
+              (("p", 0), ("q", 3 / 5), ("r", 1 / 5), ("s", -2 / 15))}
+        fan = "".join(f"point {name} {z.real!r} {z.imag!r}\n" for name, z in at.items()) + "pattern pt O\n"
+        fan += "patterned n1 p q pt 3\npatterned n2 p r pt 1\npatterned n3 p s pt 1\n"
+        for solved, holding in [({"n1", "n2"}, 1), ({"n1", "n3"}, 1), ({"n1", "n2", "n3"}, 1)]:  # never both
+            with self.subTest(solved=solved):
+                held = [n for n in solved - {"n1"} if measured(GROUND + fan, n, solved) < 1e-9]
+                self.assertEqual(len(held), holding)
 
     def test_a_pair_at_the_centre_of_a_circular_pattern_leaves_the_step_to_the_next_solved_pair(self):
         fan = "circle a 0 0 1\ncircle b 0 0 1\npoint p 5 0\npoint q 0 5\npoint r 3 0\n" + "pattern pt O\n"

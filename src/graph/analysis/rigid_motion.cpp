@@ -253,7 +253,12 @@ node_status g_node::classify_not_consistent(node_status verdict) {
 }
 
 bool left_where_a_failure_put_it(const g_node& node) {
-    if (!node.is(node_status::not_changed) || in_trial_mode()) return false;
+    // A sub-problem that could be solved only in part keeps its members where they were, those whose rows it
+    // found over defined as much as those it reports not changed.
+    const bool put_back =
+        node.is(node_status::not_changed) ||
+        (node.resolving_node && node.resolving_kind() == internal_node_kind::kept_subproblem);
+    if (!put_back || in_trial_mode()) return false;
     const partition* part = node.owner_partition();
     return part && part->solved_mark;
 }

@@ -15,9 +15,9 @@ bool values_unchanged(const node_stack& geometry, const node_stack& variables);
 // of the loop that they close.
 void propagate_over_cycle(g_node& node, const edge_stack& edges, node_status code);
 
-// A node that a failure has put back and reported not changed keeps its place while a pass places what it has
-// solved: carrying it along would report as unchanged geometry that moved. A trial moves it all the same, to
-// see what follows.
+// A node that a failure has put back (reported not changed, or kept by a sub-problem solved only in part)
+// keeps its place while a pass places what it has solved: carrying it along would report as unchanged
+// geometry that moved. A trial moves it all the same, to see what follows.
 bool left_where_a_failure_put_it(const g_node& node);
 // The same for a node that the pass has not placed and will not, whether a failure put it back or no plan
 // reached it: it stays where it is while the pass places what it has solved.

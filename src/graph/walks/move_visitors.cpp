@@ -124,13 +124,21 @@ bool welded_to(const g_node& node, const g_node* other) {
     return false;
 }
 
+// A node that a sub-problem solved only in part keeps where it was, which the host is not told it left: the
+// host reads no numbers of it, or it is reported other than not changed.
+bool follows_its_piece_solved_in_part(const g_node& node) {
+    if (node.resolving_kind() != internal_node_kind::kept_subproblem) return false;
+    return !node.is(node_status::not_changed) || node.not_application_owned();
+}
+
 } // namespace
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
     // The base of a fixed offset is held where it is as firmly as the offset.
     if (node.is_resolved() || node.is_fixed_or_frozen() || depends_on_fixed_node(node)) return false;
     if (placed_later_in_the_plan(node)) return false;
-    if (left_where_a_failure_put_it(node) || left_with_its_set(node)) {
+    if ((left_where_a_failure_put_it(node) || left_with_its_set(node)) &&
+        !(carries_failures_ && follows_its_piece_solved_in_part(node))) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;
     }

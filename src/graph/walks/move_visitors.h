@@ -35,6 +35,9 @@ public:
     void leave_alone(const g_node* first, const g_node* second) { left_alone_ = {first, second}; }
     // Walks as the motion would, moving nothing, to learn what the motion would do.
     void only_look() { looking_ = true; }
+    // Carries the piece that a sub-problem solved only in part has kept where it was, as one body with a move
+    // of the host's, so far as the host is not told that it stayed.
+    void carry_what_failures_left() { carries_failures_ = true; }
     // The sets that the walk carries, as far as it has gone: the copies that stand in them have been reached.
     const pointer_set<g_node>& carried_sets() const { return carried_sets_; }
     // The sets that a look at the whole walk found it carries. A member out of its set for the solve that the
@@ -67,6 +70,7 @@ private:
     bool keeps_sizes_;
     mode_result quality_;
     bool looking_ = false;
+    bool carries_failures_ = false;
     bool set_member_left_unchanged_ = false;
     bool rigid_set_scaled_ = false;
     std::vector<g_node*> set_copies_met_;

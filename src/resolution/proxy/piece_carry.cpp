@@ -214,6 +214,7 @@ bool placed_copies_kept_on_members(const std::vector<g_node*>& copies, const poi
 carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
     const auto walk = [&](keyed_walk_visitor& mover) {
         mover.leave_alone(how.left_alone[0], how.left_alone[1]);
+        if (how.carries_failures) mover.carry_what_failures_left();
         for (g_node* start : starts)
             if (start) visit_component(*start, mover);
     };

@@ -29,6 +29,7 @@ struct piece_motion {
     bool spare_invariant;
     mode_result quality;
     std::array<const g_node*, 2> left_alone;
+    bool carries_failures = false;
 };
 
 // What the motion of a split did to the sets it carried, as the check of its copies judges it.

@@ -5,6 +5,7 @@
 #include "geometry/relations/carry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/jig.h"
+#include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
@@ -54,6 +55,22 @@ public:
 private:
     stack<r_node*> records_;
 };
+
+// Geometry that the host moves, or a set that it moves by a member.
+bool moved_by_the_host(const g_node& node) {
+    if (node.is_moved()) return true;
+    const node_list* members = node.member_list();
+    return members && std::any_of(members->begin(), members->end(),
+                                  [](const g_node& member) { return member.original_node().is_moved(); });
+}
+
+// A copy that a sub-problem solved only in part has kept in its piece, standing for geometry that the host
+// moves: the piece was left where the action found it, and the action has moved it, so it follows as one
+// body.
+bool follows_a_move_of_the_host(const g_node& copy, const g_node& source) {
+    return left_where_a_failure_put_it(copy) &&
+           copy.resolving_kind() == internal_node_kind::kept_subproblem && moved_by_the_host(source);
+}
 
 void demote(g_node& marker) {
     if (marker.is_resolved()) marker.set_status(node_status::under_defined);
@@ -124,7 +141,8 @@ piece_motion single_split_marker::piece_carried_by(const transform& motion,
             nullptr,
             !request.move,
             std::min(copy_.current_mode_word(), source.current_mode_word()),
-            {&source, nullptr}};
+            {&source, nullptr},
+            follows_a_move_of_the_host(copy_, source)};
 }
 
 bool single_split_marker::copy_has_landed(const carried_sets& carried) {
