@@ -5,6 +5,7 @@
 #include "curves/measure/relation_values.h"
 #include "foundation/heap_sort.h"
 #include "foundation/resolutions.h"
+#include "geometry/curved/spline_geometry.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/pairs.h"
@@ -23,13 +24,27 @@ using gk = geometry_kind;
 
 bool is_circle_kind(const g_node& g) { return g.is(gk::circle) || g.is(gk::circle_variant); }
 bool is_under_defined(const g_node& g) { return g.is(node_status::under_defined); }
+
+// A spline points along its chord, or along its first leg where the chord is shorter than the resolution.
+// Where both are, it points only where differences below the resolution say, which no placement keeps: an
+// angle measured from it would not hold.
+bool spline_points_somewhere(const spline_geometry& curve) {
+    if (curve.control_point_count() < 2) return false;
+    const vec2 start = curve.control_point(0);
+    const vec2 chord = curve.control_point(curve.control_point_count() - 1) - start;
+    return length(chord) > res_linear() || length(curve.control_point(1) - start) > res_linear();
+}
+
 bool has_direction(const g_node& g) {
     switch (g.kind()) {
     case gk::line:
     case gk::ellipse:
     case gk::parametric:
-    case gk::spline:
     case gk::linear_pattern: return true;
+    case gk::spline: {
+        const spline_geometry* curve = g.geometry().as_spline();
+        return !curve || spline_points_somewhere(*curve);
+    }
     default: return false;
     }
 }
