@@ -331,8 +331,8 @@ public:
     void take_motion_of_set(const internal_geometry& set);
     // A point, a line or a circle of a scalable set whose step back holds the set's scale as a translation:
     // steps back by the set's own step back where the two lead to one place but for the rounding of the far
-    // place that the host's numbers went through, the place that `prior_step_back`, the step back of the
-    // pass before, took them back from included. The translation keeps that rounding whole where the set was
+    // place that the host's numbers went through. That place may be where the pass before took them back
+    // from by `prior_step_back`, its step back. The translation keeps that rounding whole where the set was
     // small when the pass began, and the set's scale, growing it again, would part the member from its set.
     void take_step_back_of_set(const internal_geometry& set, const transform& prior_step_back);
     // A point put on another point, as a coincidence puts it, moved as that point did: its solved record

@@ -237,9 +237,9 @@ bool run_trial_pass(partition& p, position_mode mode, sides_taken_from_trial& ta
     // The real pass follows at once, and its start derives every chirality afresh.
     if (!partition_solve_stepped(p, {.report_failures = false, .next_pass_rederives_chirality = &followers}))
         return false;
-    // A point that the trial's circles left outside is measured by the real pass on the side that it shows,
-    // so that what is published is what a next evaluation reads.
-    taken = rederive_sides_of_points_left_outside(inside_circles);
+    // A point or circle that the trial's circles left outside is measured by the real pass on the side that
+    // the pair shows, so that what is published is what a next evaluation reads.
+    taken = rederive_sides_left_outside(inside_circles);
     return true;
 }
 
@@ -277,10 +277,8 @@ bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = 
     sides_taken_from_trial taken;
     if (!plan(p, listed) || (needs_trial && !run_trial_pass(p, position_mode::incremental_trial, taken)))
         return false;
-    // A real pass that leaves a length unmet leaves its geometry where the trial began, and so the side that
-    // the length had there.
     const bool solved = run_pass_after_trials(p);
-    taken.put_back(solved);
+    taken.put_back_after_real_pass(solved);
     if (!solved) return false;
     if (!publish) return true;
     partition_reapply_transforms(p, {}, true);
@@ -337,7 +335,7 @@ bool replan_and_solve(partition& p, node_span listed, bool want_statuses) {
     sides_taken_from_trial taken;
     if (want_statuses && !run_trial_pass(p, position_mode::incremental_trial, taken)) return false;
     const bool solved = run_real_pass(p, position_mode::incremental, want_statuses);
-    taken.put_back(solved);
+    taken.put_back_after_real_pass(solved);
     if (!solved) return false;
     if (want_statuses) compute_partition_status(p);
     partition_reapply_transforms(p, {}, true);
@@ -360,7 +358,7 @@ bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluatio
                             keeps_previous_state))
             return false;
         const bool solved = run_real_pass(p, real_mode, true);
-        taken.put_back(solved);
+        taken.put_back_after_real_pass(solved);
         if (!solved) return false;
         compute_partition_status(p);
     } else if (partition_has_only_evaluate_changes(p)) {

@@ -36,9 +36,10 @@ bool g_node_regenerate(internal_geometry& g, bool undo) {
 
 namespace {
 
-// Times the spacing of doubles at 1 and the extent of a geometry's numbers (the larger of a point's
-// coordinates, or a radius), the least change of them that their rounding does not hide: five to ten units in
-// the last place of the largest of them, and a tenth of the length tolerance of a partition of that size.
+// The least change of a geometry's numbers that their rounding does not hide, as a multiple of the spacing of
+// doubles at 1 times the extent of those numbers (the larger of a point's coordinates, or a radius): five to
+// ten units in the last place of the largest of them, and a tenth of the length tolerance of a partition of
+// that size.
 constexpr double rounding_units = 5;
 
 // The least change of geometry whose numbers reach `extent` that the host is told of, where the partition

@@ -76,26 +76,27 @@ bool touches_parametric_curve(const d_node& edge) {
            (edge.first().is_parametric_or_spline() || edge.second().is_parametric_or_spline());
 }
 
-// Of a distance between a circle and a point or another circle, a shared length or one of its own value,
-// whose side is the configuration of the pair (no help position chooses a rim): the geometry that a nested
-// side puts inside, as the configuration has it. That is the point, or the smaller circle, the first of two
-// alike. Null for any other constraint.
+// Of a distance between a circle and a point or another circle that no help position puts on a rim, a shared
+// length or one of its own value, the geometry that a nested side puts inside: the point, or the smaller
+// circle (the first of two alike). Null for any other constraint.
 const internal_geometry* inner_of_length_to_circle(const d_node& edge) {
     const g_node &a = edge.first(), &b = edge.second();
-    const bool round = (a.is_point() || a.is_circle()) && (b.is_point() || b.is_circle());
-    if (!round || !(a.is_circle() || b.is_circle()) || !edge.is(d_type::distance) ||
-        edge.data()->help_position_count() != 0)
+    if (!is_point_or_circle(a.kind()) || !is_point_or_circle(b.kind()) || !(a.is_circle() || b.is_circle()) ||
+        !edge.is(d_type::distance) || edge.data()->help_position_count() != 0)
         return nullptr;
     if (a.is_point() || b.is_point()) return &(a.is_point() ? a : b).geometry();
     const internal_geometry &first = a.geometry(), &second = b.geometry();
     return first.circle_radius() > second.circle_radius() ? &second : &first;
 }
 
-vec2 centre_of(const internal_geometry& round) {
-    return round.is_point() ? round.point_point() : round.circle_center();
+// A point is measured as a circle of no radius.
+vec2 centre_of(const internal_geometry& point_or_circle) {
+    return point_or_circle.is_point() ? point_or_circle.point_point() : point_or_circle.circle_center();
 }
 
-double radius_of(const internal_geometry& round) { return round.is_point() ? 0.0 : round.circle_radius(); }
+double radius_of(const internal_geometry& point_or_circle) {
+    return point_or_circle.is_point() ? 0.0 : point_or_circle.circle_radius();
+}
 
 sign_code side_shown(const d_node& edge) {
     return sign_code_of_pair(edge.first().geometry(), edge.second().geometry(), *edge.data());
@@ -114,7 +115,8 @@ double to_near_rim(const d_node& edge) {
 
 // Whether the lengths that share the unknown agree as a next evaluation measures them: those of `outside` to
 // their near rims, the others as they are measured now.
-bool agree_as_next_measured(const internal_unknown& unknown, const std::vector<d_node*>& outside) {
+bool shared_lengths_agree_as_next_measured(const internal_unknown& unknown,
+                                           const std::vector<d_node*>& outside) {
     std::optional<double> common;
     for (const half_edge& owner : unknown.owners.all()) {
         d_node& length = owner.constraint();
@@ -128,14 +130,14 @@ bool agree_as_next_measured(const internal_unknown& unknown, const std::vector<d
     return true;
 }
 
-// Whether the length agrees as a next evaluation measures it, those of `outside` between their near rims,
-// with what it must equal. A length that its circle left outside is met as it was solved only where the next
-// evaluation finds it so too.
-bool agrees_as_next_measured(d_node& length, const std::vector<d_node*>& outside) {
+// Whether the length, measured as a next evaluation measures it (those of `outside` between their near rims),
+// agrees with what it must equal: the lengths that share its value, or else its own value. A length that its
+// circle left outside is met as it was solved only where the next evaluation finds it so too.
+bool meets_what_it_equals_as_next_measured(d_node& length, const std::vector<d_node*>& outside) {
     if (!is_shared_distance(length))
         return std::abs(to_near_rim(length) - std::abs(length.current_value())) < res_linear();
     const internal_unknown* unknown = length.shared_unknown();
-    return !unknown || agree_as_next_measured(*unknown, outside);
+    return !unknown || shared_lengths_agree_as_next_measured(*unknown, outside);
 }
 
 } // namespace
@@ -198,18 +200,13 @@ lengths_recorded_inside_circles(std::initializer_list<constraint_ring*> rings) {
     return found;
 }
 
-// Recorded inside, the length of a point or circle that is now outside is met only on the rim beyond the
-// centre; the next evaluation records the side that the pair shows and measures between the near rims, which
-// moves the geometry unless what the length must equal agrees there too. Such a length takes the side it
-// shows where the outer circle left the inner geometry; one that moved out itself is left as the solve has
-// it.
 void sides_taken_from_trial::keep(d_node& edge) {
     kept_.push_back({&edge, edge.sign, edge.stored_sign, edge.drawn_square, edge.drawn_parallel});
 }
 
-void sides_taken_from_trial::put_back(bool only_where_unmet) const {
+void sides_taken_from_trial::put_back_after_real_pass(bool solved) const {
     for (const kept_sides& kept : kept_) {
-        if (only_where_unmet && !status_is_failed(kept.edge->status())) continue;
+        if (solved && !status_is_failed(kept.edge->status())) continue;
         kept.edge->sign = kept.sign;
         kept.edge->stored_sign = kept.stored_sign;
         kept.edge->drawn_square = kept.drawn_square;
@@ -217,19 +214,23 @@ void sides_taken_from_trial::put_back(bool only_where_unmet) const {
     }
 }
 
-sides_taken_from_trial
-rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before) {
+// Recorded inside, the length of a point or circle that is now outside is met only on the rim beyond the
+// centre; the next evaluation records the side that the pair shows and measures between the near rims, which
+// moves the geometry unless what the length must equal agrees there too. Such a length takes the side it
+// shows where the outer circle left the inner geometry; one that moved out itself is left as the solve has
+// it.
+sides_taken_from_trial rederive_sides_left_outside(const std::vector<length_inside_circle>& before) {
     sides_taken_from_trial taken;
     if (!records_sides()) return taken;
     std::vector<d_node*> outside, left;
-    for (const auto& [edge, point] : before) {
+    for (const auto& [edge, inner_at] : before) {
         const internal_geometry* now = inner_of_length_to_circle(*edge);
         if (!now || side_shown(*edge) != circle_pair::apart) continue;
         outside.push_back(edge);
-        if (distance(centre_of(*now), point) < res_linear()) left.push_back(edge);
+        if (distance(centre_of(*now), inner_at) < res_linear()) left.push_back(edge);
     }
     for (d_node* edge : left) {
-        if (agrees_as_next_measured(*edge, outside)) continue;
+        if (meets_what_it_equals_as_next_measured(*edge, outside)) continue;
         taken.keep(*edge);
         d_node_setup_flags(*edge);
     }

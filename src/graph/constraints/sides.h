@@ -28,21 +28,20 @@ void refresh_sign_code(d_node& edge);
 // pair records its side, and where the point, or the inner circle's centre, lies.
 struct length_inside_circle {
     d_node* length;
-    vec2 point;
+    vec2 inner_at;
 };
 // Those lengths of the rings whose point or inner circle lies inside the other circle, where their recorded
 // side has it.
 std::vector<length_inside_circle>
 lengths_recorded_inside_circles(std::initializer_list<constraint_ring*> rings);
-// After a solve, each of them whose outer circle has moved off the inner geometry, that staying, has its
-// sides worked out again from the present positions, unless it agrees where it is next measured with what it
-// must equal: the lengths that share its value, or else its own value. The sides they had are kept in the
-// answer for the real pass to put back where it fails, as it leaves the geometry where they were read: all of
-// them, or those of the lengths that it reports unmet.
+// The sides that a trial worked out again for the real pass, as they were before.
 class sides_taken_from_trial {
 public:
     void keep(d_node& edge);
-    void put_back(bool only_where_unmet = false) const;
+    // A real pass that fails leaves the geometry where the sides were read, and all of them come back; one
+    // that solves gives them back to the lengths that it reports unmet, whose geometry it leaves where the
+    // trial began.
+    void put_back_after_real_pass(bool solved) const;
 
 private:
     struct kept_sides {
@@ -52,7 +51,11 @@ private:
     };
     std::vector<kept_sides> kept_;
 };
-sides_taken_from_trial rederive_sides_of_points_left_outside(const std::vector<length_inside_circle>& before);
+// After a solve, each of those lengths whose outer circle has moved off the inner geometry, that staying, has
+// its sides worked out again from the present positions, unless it agrees where it is next measured with what
+// it must equal: the lengths that share its value, or else its own value. The answer keeps the sides they
+// had.
+sides_taken_from_trial rederive_sides_left_outside(const std::vector<length_inside_circle>& before);
 // These two do nothing while the partition does not record sides. The first sets the stored code too.
 void set_current_sign(d_node& edge, sign_code code);
 // Flips the side at the end where `node` is, or all sides, and returns the new code.

@@ -157,7 +157,7 @@ bool all_tied_members_coincide(const set_g_node& set) {
     return place && line;
 }
 
-bool has_live_tie_but_angles(const g_node& member) {
+bool has_live_tie_other_than_an_angle(const g_node& member) {
     for (const half_edge& edge : member.attached_edges())
         if (!edge.constraint().retired && !edge.constraint().is_angular()) return true;
     return false;
@@ -165,13 +165,16 @@ bool has_live_tie_but_angles(const g_node& member) {
 
 // A free line or point drawn at the place of a fixed member of its set is held wholly by it. A split at that
 // place lets the member's other constraints move it off the fixed member, and the split carries the set with
-// it, so the set is not split there. Unless `angles_too`, a member whose only constraints are angles does
-// not count: an angle cannot carry it off the fixed member, to which the split ties it, so that the angle is
+// it, so the set is not split there. Counting `but_angles`, a member whose only constraints are angles is not
+// held so: an angle cannot carry it off the fixed member, to which the split ties it, so that the angle is
 // met there or found over defined.
-bool member_held_at_a_fixed_members_place(const set_g_node& set, bool angles_too = true) {
+enum class ties_counted { all, but_angles };
+
+bool member_held_at_a_fixed_members_place(const set_g_node& set, ties_counted counted = ties_counted::all) {
     for (const g_node& member : set.members) {
         const bool holdable = member.is_line() || member.is_point();
-        const bool tied = angles_too ? has_live_constraint(member) : has_live_tie_but_angles(member);
+        const bool tied = counted == ties_counted::all ? has_live_constraint(member)
+                                                       : has_live_tie_other_than_an_angle(member);
         if (holdable && is_effectively_free(member) && tied && drawn_on_a_fixed_member(set, member))
             return true;
     }
@@ -391,7 +394,7 @@ private:
     // A free member that lies where a fixed member does, with no constraint but angles: the split at the
     // fixed members takes it out with them and ties it there.
     bool turns_only_on_a_fixed_member(const g_node& member) const {
-        return is_effectively_free(member) && !has_live_tie_but_angles(member) &&
+        return is_effectively_free(member) && !has_live_tie_other_than_an_angle(member) &&
                drawn_on_a_fixed_member(set_, member);
     }
 
@@ -431,7 +434,8 @@ private:
     // Nothing when the balance of freedoms is to decide.
     std::optional<solve_code> by_anchors() const {
         const bool angular = anchors_.angular > 0;
-        if (anchors_.count == 1 && member_held_at_a_fixed_members_place(set_, false)) return solve_code::none;
+        if (anchors_.count == 1 && member_held_at_a_fixed_members_place(set_, ties_counted::but_angles))
+            return solve_code::none;
         if (anchors_.count == 1 && ((equations_ < 2 && scales_ < 1) || !anchors_.sized[0])) {
             if (angular && anchors_.first_allows_turning()) return solve_code::set_one_anchor_angular;
             if (!angular && usable_as_help_base(anchors_.first(), false)) return solve_code::set_one_anchor;

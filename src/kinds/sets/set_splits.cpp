@@ -432,16 +432,16 @@ public:
     // Whether a sub-problem, a rigid body or a chain of steps lists one of the relations that joining the
     // piece erases.
     bool hold_relations_of(const split_marker& piece) const {
-        const relation_d_node* relation = piece.relation;
-        if (!relation) return false;
-        const relation_d_node* member = relation;
+        const relation_d_node* first = piece.relation;
+        if (!first) return false;
+        const relation_d_node* relation = first;
         do {
-            if (held_constraints_.contains(member) ||
+            if (held_constraints_.contains(relation) ||
                 std::any_of(nodes_.begin(), nodes_.end(),
-                            [&](const g_node* node) { return node->holds_constraint(*member); }))
+                            [&](const g_node* node) { return node->holds_constraint(*relation); }))
                 return true;
-            member = member->next_relation;
-        } while (member != relation);
+            relation = relation->next_relation;
+        } while (relation != first);
         return false;
     }
 
@@ -473,7 +473,8 @@ private:
 
     std::unordered_map<const g_node*, const split_marker*> holders_;
     std::unordered_set<const d_node_base*> held_constraints_;
-    std::vector<const g_node*> nodes_; // a body or a chain of steps among them names its constraints too
+    // Every node listed: a rigid body or a chain of steps among them names its constraints too.
+    std::vector<const g_node*> nodes_;
 };
 
 // The copies that joining the piece may erase, each with all that hangs on it: the copies at both ends of a
