@@ -670,7 +670,16 @@ class CloseExtremes(unittest.TestCase):
                                                       -0.012647241997827829 + 6.2637165530939551j,
                                                       -0.022799472139776154 - 3.7362782945158752j,
                                                       0.094908985540187923 - 6.8084656750917301j))
+        # Legs ten million long, each with the point or circle that it meets a few units or less from its far end,
+        # between that end's last sample and the short leg after it, which turns back towards them.
+        towards = Shape("spline", degree=1, controls=(2e7j, 0j, -0.0844 + 0.0536j, 0.2 + 0.1j))
+        away = Shape("spline", degree=1, controls=(-1e7j, 0j, 0.27 + 0.16j, 0.1 + 0.2j))
         for curve, point, value, holds in [
+            (towards, Shape("point", 7e-4j), 0, True),
+            (towards, Shape("point", 1e-4 + 7e-4j), 0, False),
+            (towards, Shape("point", 1e-4 + 7e-4j), 1e-4, True),
+            (away, Shape.of("circle", [13, -8, 13]), 0, True),  # touching the long leg at (0, -8)
+            (away, Shape.of("circle", [13, -8, 12.9999]), 0, False),
             (tip, Shape("point", 0j), 10, True),
             (tip, Shape("point", 0j), 10.5, False),
             (flat, beside, 10, True),
