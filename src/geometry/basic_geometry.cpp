@@ -184,6 +184,16 @@ double centre_lost_at_size(const transform& record, vec2 now) {
     return start_rounding * last_place * std::max(extent_of(now), extent_of(record.translation()));
 }
 
+// The one point that a similarity which scales or turns leaves where it is; none for a motion that only
+// translates, or where its rounding leaves none.
+std::optional<vec2> fixed_point(const transform& t) {
+    // Solving p = scale * turn(p) + translation, whose matrix I - scale * turn is a scaled rotation.
+    const double along = 1 - t.scale * t.cos, turn = t.scale * t.sin;
+    const double det = along * along + turn * turn;
+    if (!(det > res_epsilon) || !std::isfinite(det)) return std::nullopt;
+    return vec2{(along * t.tx + turn * t.ty) / det, (along * t.ty - turn * t.tx) / det};
+}
+
 // Whether the line through `point` along the unit `direction` passes through the origin, to the resolution:
 // its place across itself is then only the rounding of its point, and tells no scale about the origin.
 bool through_origin(vec2 point, vec2 direction) { return std::abs(cross(direction, point)) < res_linear(); }
@@ -238,9 +248,15 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     // translation across the line as many times longer than the line's place as the set grew, whose rounding
     // a pass that goes on from the record brings out across the line, again at each step of a shrink that it
     // takes into that translation, as an ellipse's: the scale about the origin that its place gives is kept
-    // there.
+    // there. Not so for a line through the pivot itself: the growth leaves it on itself and slides its point
+    // along it, which a record that scales about the origin would keep only across the line, so that its step
+    // back leaves the line's point out where the growth took it while the other members step back. The set's
+    // similarity steps it back with them.
     const auto set_translation_far = [&] {
         const transform as_its_set = similarity_of_set(solved, set_scale, start, now);
+        const std::optional<vec2> pivot = fixed_point(as_its_set);
+        if (pivot && std::abs(cross(now_direction, *pivot - now)) <= start_rounding * res_epsilon * reach)
+            return false;
         return std::abs(cross(now_direction, as_its_set.translation())) >
                far_scale * std::max({std::abs(from), std::abs(to), 1.0});
     };
