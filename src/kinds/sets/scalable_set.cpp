@@ -19,7 +19,6 @@
 #include "resolution/member_subproblem.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace rkn {
 
@@ -128,15 +127,11 @@ private:
     }
 };
 
-// The scale that takes a length from `present` to `wanted`. A length thinner than the resolution still scales
-// to the one wanted; a length of nothing scales to nothing else, and a size of nothing is no size to reach.
 std::optional<double> scale_between(double present, double wanted, double tolerance) {
     present = std::abs(present), wanted = std::abs(wanted);
     if (std::abs(wanted - present) < tolerance) return 1.0;
-    if (wanted < res_linear()) return std::nullopt;
-    const double scale = wanted / present;
-    if (!std::isfinite(scale)) return std::nullopt;
-    return scale;
+    if (wanted < res_linear() || present < res_linear()) return std::nullopt;
+    return wanted / present;
 }
 
 std::optional<double> scale_from_set_constraint(d_node_base& size) {
@@ -205,10 +200,6 @@ std::optional<double> scale_from_member_distance(d_node& inside) {
     };
     const measured_value present = length_of(inside), wanted = length_of(*inside.relation()->next_relation);
     if (!present.found || !wanted.found) return std::nullopt;
-    // The copies must lie apart to give a ratio: two that count as one say nothing of the size.
-    if (std::abs(present.value) < res_linear() &&
-        std::abs(std::abs(wanted.value) - std::abs(present.value)) >= length_tolerance())
-        return std::nullopt;
     return scale_between(present.value, wanted.value, length_tolerance());
 }
 
