@@ -10,22 +10,16 @@
 #include "graph/implied_constraints.h"
 #include "graph/incident_queries.h"
 #include "graph/queries/collections.h"
-#include "graph/walks/marking_walks.h"
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_ties.h"
-#include "numeric/subproblem.h"
 #include "partition/partition.h"
-#include "resolution/internal/part_proxies.h"
 #include "resolution/internal/rigid_cluster_node.h"
 #include "resolution/internal/structure_node.h"
-#include "resolution/internal/subproblem_node.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace rkn {
 
@@ -409,156 +403,13 @@ relation_d_node* first_internal_relation(const g_node& member) {
     return nullptr;
 }
 
-// What outlives a join of pieces and names a copy for good: a proxy that a later step built on the copy to
-// take over a part of its constraints, as a set's stand-in of held geometry is, and a split marker that
-// carries the copy. A sub-problem in the plan names its members, its fixed members and its constraints, the
-// relations of a piece among them, and reads them whenever it is solved; a rigid body or a chain of steps
-// names its constraints, and takes them back when it is withdrawn. A join that erased such a copy or
-// relation would leave its holder naming nothing.
-class copy_holders {
-public:
-    explicit copy_holders(const partition& p) {
-        for (const node_list* list :
-             {&p.unknown_list, &p.level_1_list, &p.resolved_list, &p.unresolved_list, &p.unresolvable_list})
-            for (const g_node& node : list->deep()) hold(node);
-    }
-
-    // Whether anything other than the marker `joined` names the copy.
-    bool hold_other_than(const g_node& copy, const split_marker& joined) const {
-        const auto found = holders_.find(&copy);
-        return found != holders_.end() && found->second != &joined;
-    }
-
-    // Whether a sub-problem, a rigid body or a chain of steps lists one of the relations that joining the
-    // piece erases.
-    bool hold_relations_of(const split_marker& piece) const {
-        const relation_d_node* first = piece.relation;
-        if (!first) return false;
-        const relation_d_node* relation = first;
-        do {
-            if (held_constraints_.contains(relation) ||
-                std::any_of(nodes_.begin(), nodes_.end(),
-                            [&](const g_node* node) { return node->holds_constraint(*relation); }))
-                return true;
-            relation = relation->next_relation;
-        } while (relation != first);
-        return false;
-    }
-
-private:
-    void hold(const g_node& node) {
-        nodes_.push_back(&node);
-        if (const auto* marker = node_cast<split_marker>(node)) {
-            for (int i : {0, 1})
-                if (const g_node* copy = marker->bound_node_at(i); copy && copy != marker->proxied_at(i))
-                    add(*copy, marker);
-            return;
-        }
-        if (const subproblem* problem = listed_subproblem(node)) {
-            for (const member_record& member : problem->members) add(*member.node, nullptr);
-            for (const member_record& fixed : problem->fixed_members) add(*fixed.node, nullptr);
-            for (const constraint_entry& entry : problem->entries) held_constraints_.insert(entry.node);
-            return;
-        }
-        if (const auto* proxy = node_cast<cluster_proxy>(node)) add(proxy->source(), nullptr);
-        if (const auto* proxy = node_cast<parallel_proxy>(node)) add(proxy->source(), nullptr);
-        if (const auto* proxy = node_cast<radius_proxy>(node)) add(proxy->source(), nullptr);
-        if (const auto* proxy = node_cast<centre_proxy>(node)) add(proxy->source(), nullptr);
-    }
-    // A copy that two hold, or that a proxy holds, is held by no marker alone.
-    void add(const g_node& copy, const split_marker* marker) {
-        const auto [entry, added] = holders_.try_emplace(&copy, marker);
-        if (!added) entry->second = nullptr;
-    }
-
-    std::unordered_map<const g_node*, const split_marker*> holders_;
-    std::unordered_set<const d_node_base*> held_constraints_;
-    // Every node listed: a rigid body or a chain of steps among them names its constraints too.
-    std::vector<const g_node*> nodes_;
-};
-
-// The copies that joining the piece may erase, each with all that hangs on it: the copies at both ends of a
-// pair, whatever ends its relation has come to have, and every copy in their set, for the copies of the
-// members that left the set beside those ends go back with them.
-std::vector<g_node*> copies_erased_by_joining(const split_marker& piece) {
-    std::vector<g_node*> roots;
-    for (int end : {0, 1})
-        if (g_node* bound = piece.bound_node_at(end); bound && bound != piece.proxied_at(end))
-            roots.push_back(bound);
-    if (!piece.is_split_pair()) return roots;
-    const relation_d_node &inside = *piece.relation, &outside = *inside.next_relation;
-    if (&inside.first() != &outside.first()) roots.push_back(&inside.first());
-    if (&inside.second() != &outside.second()) roots.push_back(&inside.second());
-    for (const g_node* end : {&inside.first(), &inside.second()})
-        if (const g_node* set = end->parent_set())
-            for (g_node& member : *set->member_list())
-                if (member.proxied_node() && member.proxied_node() != &member) roots.push_back(&member);
-    return roots;
-}
-
-// The piece that a cluster search cut at a copy, or at the set that holds it, while none of the copies that
-// joining it erases has been placed or queued, or is held by a proxy or another marker that would outlive it;
-// null when there is none, or when it is too late.
-split_marker* unplaced_piece_cut_at(const g_node& copy, const split_marker& own, partition& p) {
-    // Read again at each look-up: joining the piece found before erased its marker and its copies.
-    const copy_holders holders(p);
-    for (g_node& node : p.resolved_list) {
-        auto* piece = node_cast<split_marker>(node);
-        if (!piece || piece == &own) continue;
-        const auto taken = [&](const g_node& erased) {
-            return erased.is_resolved() || erased.resolving_node || p.level_1_list.holds(erased) ||
-                   holders.hold_other_than(erased, *piece);
-        };
-        const auto any_taken = [&](g_node& erased) {
-            const node_list* members = erased.member_list();
-            return taken(erased) || (members && std::any_of(members->begin(), members->end(), taken));
-        };
-        for (int i : {0, 1}) {
-            const g_node* cut = piece->bound_node_at(i);
-            if (!cut || cut == piece->proxied_at(i) || (cut != &copy && cut != copy.parent_set())) continue;
-            if (holders.hold_relations_of(*piece)) return nullptr;
-            const std::vector<g_node*> roots = copies_erased_by_joining(*piece);
-            for (g_node* root : roots) {
-                const node_stack copies = marked_component(*root);
-                if (std::any_of(copies.begin(), copies.end(),
-                                [&](g_node* erased) { return any_taken(*erased); }))
-                    return nullptr;
-            }
-            return piece;
-        }
-    }
-    return nullptr;
-}
-
-// While members were out of the set, a cluster search may have cut the graph at an end of the relation that
-// stood between them and the set, and moved that end onto a copy of its piece. Rejoining the relation's ends
-// would then make the piece's copy a member of this set, and the piece would hang on the set at its copy and
-// at the members that come back. Such a piece is joined again first, so that the relation runs between the
-// members, and a later search cuts the graph anew around the whole set.
-void join_pieces_cut_at_the_relation(const split_marker& marker, partition& p) {
-    if (!marker.is_split_pair()) return;
-    const relation_d_node& outside = *marker.relation->next_relation;
-    for (int i : {0, 1}) {
-        const g_node& source = *marker.proxied_at(i);
-        for (;;) {
-            const g_node& end = i == 0 ? outside.first() : outside.second();
-            if (&end == &source) break;
-            split_marker* piece = unplaced_piece_cut_at(end, marker, p);
-            if (!piece) break;
-            piece->merge_split();
-        }
-    }
-}
-
 } // namespace
 
 bool resolve_set_member_pairs(set_g_node& set, node_list& unknown) {
     for (const g_node& member : set.members) {
         const relation_d_node* relation = first_internal_relation(member);
         if (!relation || !relation->split_marker) continue;
-        auto& marker = *node_cast<split_marker>(relation->split_marker);
-        join_pieces_cut_at_the_relation(marker, *set.owner_partition());
-        marker.merge_split();
+        node_cast<split_marker>(relation->split_marker)->merge_split();
         break;
     }
     // A member that came back may have been placed, while it was out, by a cluster that has yet to move it:

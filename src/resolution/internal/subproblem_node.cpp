@@ -167,12 +167,6 @@ void kept_subproblem_node::demote_resolved() {
     if (is_resolved()) set_status(node_status::under_defined);
 }
 
-const subproblem* listed_subproblem(const g_node& node) {
-    if (const auto* planned = node_cast<subproblem_node>(node)) return planned->subproblem_object();
-    if (const auto* kept = node_cast<kept_subproblem_node>(node)) return &kept->kept_problem();
-    return nullptr;
-}
-
 subproblem_node& plan_subproblem(std::unique_ptr<subproblem> problem, node_list& resolved,
                                  node_list& unknown) {
     subproblem_node& node = *new subproblem_node(std::move(problem), resolved);

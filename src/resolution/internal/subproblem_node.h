@@ -42,15 +42,11 @@ public:
 
     bool apply_solution(const solve_request& request) override;
     void demote_resolved() override;
-    const subproblem& kept_problem() const { return *problem_; }
 
 private:
     std::unique_ptr<subproblem> problem_;
     partition& partition_;
 };
-
-// The sub-problem that a node of either kind holds, and reads again in each pass; null for other nodes.
-const subproblem* listed_subproblem(const g_node& node);
 
 // Enters a sub-problem that can be solved into the plan, with its members.
 subproblem_node& plan_subproblem(std::unique_ptr<subproblem> problem, node_list& resolved,
