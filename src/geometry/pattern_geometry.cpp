@@ -72,10 +72,18 @@ bool circular_pattern_geometry::instance_aligned(const internal_geometry& a, con
                                                  int steps, double length_tolerance,
                                                  double angle_tolerance) const {
     const double sweep = steps * (count >= 1 ? two_pi / count : pattern_value());
+    const transform turn = transform::rotation(-orientation * sweep);
     if (a.is_line() || a.is_ellipse()) {
-        const vec2 turned = transform::rotation(-orientation * sweep).rotate_vector(a.generic_direction());
+        const vec2 turned = turn.rotate_vector(a.generic_direction());
         if (!(std::abs(cross(turned, b.generic_direction())) < angle_tolerance)) return false;
-        if (a.is_line()) return true;
+        // A line turned half a turn further has the same direction and lies as far from the centre, on its
+        // other side: the foot of the perpendicular from the centre tells the two apart.
+        if (a.is_line()) {
+            const vec2 centre = pattern_centre();
+            const vec2 foot = g_closest_point(centre, a).point - centre;
+            return distance(turn.rotate_vector(foot), g_closest_point(centre, b).point - centre) <
+                   length_tolerance;
+        }
     }
     const vec2 centre = pattern_centre();
     const vec2 u = a.generic_point() - centre, w = b.generic_point() - centre;

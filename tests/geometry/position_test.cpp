@@ -615,8 +615,13 @@ TEST(PatternGeometry, RecognisesItsInstances) {
     const internal_point first(vec2{3, 1}), third(vec2{0, 1 + std::sqrt(3.0)});
     EXPECT_TRUE(ring.instance_aligned(first, third, 2, 1e-8, 1e-11));
     EXPECT_TRUE(ring.instance_spaced(first, third, 2, 1e-8));
-    EXPECT_TRUE(ring.instance_aligned(internal_line({0, 0}, {1, 0}),
-                                      internal_line({0, 0}, {1, std::sqrt(3.0)}), 1, 1e-8, 1e-11));
+    // A line turned one step more than half a turn runs as the next instance does, as far from the centre.
+    const double root_3 = std::sqrt(3.0);
+    const internal_line across({0, 0}, {1, 0});
+    EXPECT_TRUE(ring.instance_aligned(
+        across, internal_line({(1 + root_3) / 2, (1 - root_3) / 2}, {0.5, root_3 / 2}), 1, 1e-8, 1e-11));
+    EXPECT_FALSE(ring.instance_aligned(
+        across, internal_line({(3 - root_3) / 2, (3 + root_3) / 2}, {0.5, root_3 / 2}), 1, 1e-8, 1e-11));
     ring.orientation = -1;
     EXPECT_FALSE(ring.instance_aligned(first, third, 2, 1e-8, 1e-11));
     EXPECT_TRUE(ring.instance_aligned(first, third, 4, 1e-8, 1e-11));

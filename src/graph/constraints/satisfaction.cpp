@@ -14,6 +14,7 @@
 #include "graph/unknowns/v_node.h"
 #include "host/context.h"
 #include "host/warnings.h"
+#include "kinds/patterns/pattern_node.h"
 #include "kinds/splines/conditions/interpolation_condition.h"
 #include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
@@ -51,6 +52,21 @@ bool splines_agree(const internal_geometry& a, const internal_geometry& b) {
         if (distance(a.point_at(t), b.point_at(t)) > res_linear()) return false;
     }
     return true;
+}
+
+// The host knows a pattern only by its reference: a circular pattern turns about the reference's centre, and
+// a linear one runs along its line. A pattern that the solve leaves where it began keeps the centre or
+// direction that it took from the reference then, while the reference may move on: an instance measured
+// against it is not one that the host sees.
+bool pattern_on_its_reference(const g_node& node) {
+    const auto* pattern = node_cast<pattern_node>(node);
+    const g_node* reference = pattern ? pattern->reference() : nullptr;
+    if (!reference) return true;
+    const internal_geometry& own = pattern->geometry();
+    if (own.is(geometry_kind::circular_pattern))
+        return within_linear(distance(own.pattern_centre(), reference->geometry().generic_point()));
+    if (!reference->is_line()) return true;
+    return within_angular(cross(own.pattern_direction(), reference->geometry().generic_direction()));
 }
 
 // One test of one constraint.
@@ -105,8 +121,9 @@ bool satisfaction::holds() const {
                                       edge_.structure_member_2()->geometry(),
                                       edge_.structure_axis()->geometry(), res_linear());
     case d_type::patterned:
-        return is_free_form(a_) || is_pattern_instance(a_, b_, edge_.pattern_node()->geometry(),
-                                                       data_.pattern_multiplier(a_, b_));
+        return is_free_form(a_) || (is_pattern_instance(a_, b_, edge_.pattern_node()->geometry(),
+                                                        data_.pattern_multiplier(a_, b_)) &&
+                                    pattern_on_its_reference(*edge_.pattern_node()));
     case d_type::pattern_member: return pattern_edge_holds();
     case d_type::equal_distance:
         return within_linear(
