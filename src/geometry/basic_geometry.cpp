@@ -251,12 +251,14 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     // there. Not so for a line through the pivot itself: the growth leaves it on itself and slides its point
     // along it, which a record that scales about the origin would keep only across the line, so that its step
     // back leaves the line's point out where the growth took it while the other members step back. The set's
-    // similarity steps it back with them.
+    // similarity steps it back with them. It passes through the pivot at the start to the start's rounding,
+    // which the growth scales up with the set, and now to that and the rounding here.
     const auto set_translation_far = [&] {
         const transform as_its_set = similarity_of_set(solved, set_scale, start, now);
         const std::optional<vec2> pivot = fixed_point(as_its_set);
-        if (pivot && std::abs(cross(now_direction, *pivot - now)) <= start_rounding * res_epsilon * reach)
-            return false;
+        const double pivot_rounding =
+            start_rounding * res_epsilon * (reach + std::abs(set_scale) * extent_of(start));
+        if (pivot && std::abs(cross(now_direction, *pivot - now)) <= pivot_rounding) return false;
         return std::abs(cross(now_direction, as_its_set.translation())) >
                far_scale * std::max({std::abs(from), std::abs(to), 1.0});
     };
