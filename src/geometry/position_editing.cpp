@@ -119,6 +119,19 @@ std::optional<vec2> absorbed_translation_after(const internal_geometry& g, const
 // numbers of the place, never taken below one.
 double reach_of(vec2 place) { return std::max(extent_of(place), 1.0); }
 
+// Whether `motion` brings the geometry in from far out, by a shrink of more than `lost_start_factor`, in a
+// mode that composes its record after the step back: as where the pass before shrank a scalable set from far
+// out, and this pass steps back out there with the rest of the model and shrinks the set again. Taken into
+// the translation, such a motion holds one as long as the far place, the step back holds another, and where
+// the two cancel the sum keeps only their rounding.
+bool brings_in_from_far(const internal_geometry& g, const transform& motion) {
+    if (!is_incremental(current_position_mode())) return false;
+    const std::optional<vec2> from = place_under_mode_record(g);
+    if (!from) return false;
+    const vec2 now = g.mode_record().apply_point(*from);
+    return extent_of(now) > lost_start_factor * reach_of(motion.apply_point(now));
+}
+
 } // namespace
 
 transform internal_geometry::mode_transform() const {
@@ -371,8 +384,8 @@ void internal_geometry::compose_mode_transform_absorbing(transform t, bool track
     // long as that scale makes the place under it: a motion that scales it back toward its start, taken into
     // that translation, leaves it as long and the sum keeps only its rounding, which the pass that goes on
     // from the record reads at the place now. The motion's scale composed into the record shortens the
-    // translation with it.
-    if (translation && !mode_record().scale_is_one() &&
+    // translation with it. So it does where the motion brings the geometry in from far out.
+    if (translation && (!mode_record().scale_is_one() || brings_in_from_far(*this, t)) &&
         far_scale * extent_of(t.apply_point(mode_record().translation())) < extent_of(*translation))
         return compose_mode_transform(t, track && !tracks_motion);
     absorb_scale(t, coords::current);

@@ -183,8 +183,13 @@ bool has_host_radius_dimension(g_node& circle) {
 
 } // namespace
 
+// A circle that its scalable set holds moves with the set, whatever gives its radius: a radius dimension of
+// its own gives the set's scale, and the next pass composes the set's motions into the circle's record and
+// reads the centre at its place now, as it does for any other member.
 void note_circle_radius_dimension(g_node& circle) {
-    circle.geometry().note_radius_dimensioned(has_host_radius_dimension(circle));
+    const g_node* set = circle.parent_set();
+    const bool moves_with_set = set && set->is_a(node_class::scalable_set);
+    circle.geometry().note_radius_dimensioned(!moves_with_set && has_host_radius_dimension(circle));
 }
 
 void read_from_host(internal_geometry& shape) {
