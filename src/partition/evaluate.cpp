@@ -252,12 +252,12 @@ bool run_real_pass(partition& p, position_mode mode, bool after_trial, bool keep
 
 // The real pass of a full evaluation, after its trials, with the parameter bounds of the resolved geometry
 // refreshed for it; the statuses follow from its solution. As in every real pass, moving the components back
-// derives every chirality afresh.
-bool run_pass_after_trials(partition& p) {
+// derives every chirality afresh. With `nothing_moved`, no pass could move the geometry.
+bool run_pass_after_trials(partition& p, bool nothing_moved = false) {
     const geometry_followers followers = set_up_pass(p, position_mode::incremental, 2);
     for (g_node& node : p.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
     if (!partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers})) return false;
-    compute_partition_status(p);
+    nothing_moved ? compute_status_of_unmoved_partition(p) : compute_partition_status(p);
     return true;
 }
 
@@ -277,7 +277,7 @@ bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = 
     sides_taken_from_trial taken;
     if (!plan(p, listed) || (needs_trial && !run_trial_pass(p, position_mode::incremental_trial, taken)))
         return false;
-    const bool solved = run_pass_after_trials(p);
+    const bool solved = run_pass_after_trials(p, !needs_trial);
     taken.put_back_after_real_pass(solved);
     if (!solved) return false;
     if (!publish) return true;

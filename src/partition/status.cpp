@@ -127,7 +127,18 @@ bool awaits_solver_verdict(const g_node& node) {
     return node.is(node_status::under_defined) && node.resolving_node;
 }
 
+// The first verdict on a node, which `nothing_moved` gives without comparing the passes.
+template <bool nothing_moved>
+void classify(g_node& node, bool widen) {
+    if (!status_is_resolved_or_defined(node.status())) return;
+    if constexpr (nothing_moved)
+        make_well_defined(node);
+    else
+        node.classify_definedness(widen);
+}
+
 // The first verdicts, one step after another: parameter nodes and dependent curves need them all.
+template <bool nothing_moved>
 void classify_step_by_step(partition& p, bool has_parameters, node_stack& circles) {
     node_list& solved = p.resolved_list;
     const bool widen = can_widen(p) && has_more_than_doubled(p, solved_extent(p));
@@ -136,7 +147,7 @@ void classify_step_by_step(partition& p, bool has_parameters, node_stack& circle
             for (p_node& parameter : node.p_nodes()) parameter.classify_definedness(widen);
     // Only circles are rechecked later; none of the steps between changes a node's kind or the list.
     for_each_member(solved, [&](g_node& node) {
-        if (status_is_resolved_or_defined(node.status())) node.classify_definedness(widen);
+        classify<nothing_moved>(node, widen);
         if (node.is_circle()) circles.push(&node);
     });
     // Only a parametric curve or a spline can depend on another curve.
@@ -177,6 +188,7 @@ struct analysis_candidates {
 // the solved geometry has more than doubled, the nodes are compared again less strictly, each verdict
 // replacing the first. A wider tolerance finds no change where the strict one found none, so the geometry
 // is measured only once a node is found under defined: from that node on in the walk, then those before it.
+template <bool nothing_moved>
 void classify_in_one_walk(partition& p, node_stack& circles, analysis_candidates& candidates) {
     node_list& solved = p.resolved_list;
     const bool may_widen = can_widen(p);
@@ -187,7 +199,7 @@ void classify_in_one_walk(partition& p, node_stack& circles, analysis_candidates
     for (g_node& node : solved.deep()) {
         if (first_measured) node.add_to_box(extent, true);
         if (!solved.holds(node)) continue;
-        if (status_is_resolved_or_defined(node.status())) node.classify_definedness(false);
+        classify<nothing_moved>(node, false);
         if (node.is_circle()) circles.push(&node);
         if (awaits_solver_verdict(node)) awaiting.push(&node);
         candidates.consider(node);
@@ -232,9 +244,8 @@ void take_size_verdicts_of_copies(partition& p) {
     });
 }
 
-} // namespace
-
-void compute_partition_status(partition& p) {
+template <bool nothing_moved>
+void compute_status(partition& p) {
     node_list& solved = p.resolved_list;
     if (solved.empty()) return;
 
@@ -243,10 +254,10 @@ void compute_partition_status(partition& p) {
     node_stack circles;
     analysis_candidates candidates;
     if (has_parameters || parametric_curves_or_splines_live()) {
-        classify_step_by_step(p, has_parameters, circles);
+        classify_step_by_step<nothing_moved>(p, has_parameters, circles);
         candidates.needed = true;
     } else {
-        classify_in_one_walk(p, circles, candidates);
+        classify_in_one_walk<nothing_moved>(p, circles, candidates);
     }
     for (g_node* circle : circles.oldest_first())
         if (recheck_circle_on_two_points(*circle)) candidates.needed = true;
@@ -258,6 +269,12 @@ void compute_partition_status(partition& p) {
     if (has_parameters) for_each_member(solved, update_p_nodes_at_node);
     p.status_done = true;
 }
+
+} // namespace
+
+void compute_partition_status(partition& p) { compute_status<false>(p); }
+
+void compute_status_of_unmoved_partition(partition& p) { compute_status<true>(p); }
 
 void reapply_unresolved_statuses(partition& p) {
     for_each_member(p.unresolved_list, [](g_node& node) { node.set_status_plain(node.status()); });

@@ -12,6 +12,9 @@ class partition;
 // Geometry that the trial pass and the real pass placed differently is under defined; the rest is well
 // defined.
 void compute_partition_status(partition& p);
+// The same where no pass could move any of the geometry (fixed geometry that no constraint holds): it is all
+// well defined, without the passes being compared.
+void compute_status_of_unmoved_partition(partition& p);
 
 struct publication_result {
     bool republished = false; // something failed its re-check, or a spline could not be brought up to date
