@@ -24,7 +24,13 @@ void store_step(pattern_node& pattern, double step) {
     } else {
         geometry.refresh_mode_transform();
     }
-    geometry.store_pattern_value(step);
+    // A trial measures the step where its jig has moved the members. That step is the trial's own and stays
+    // in its record: the stored step is what the real pass starts from, and what the host is told once a pass
+    // fails before it measures the step again.
+    if (in_trial_mode())
+        geometry.set_pattern_value(step);
+    else
+        geometry.store_pattern_value(step);
 }
 
 pair_problem record_of(d_node& pair, const pattern_node& pattern) {
