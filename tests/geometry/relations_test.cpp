@@ -171,6 +171,16 @@ TEST(Identity, ALineSitsOnlyAlongALineAndAnythingElseAsAsked) {
         EXPECT_EQ(sits_on(a, b, placed, motion), sits) << "row " << row++;
 }
 
+// Lines that cross far out at an angle inside the tolerance meet at the one's point and are apart at the
+// other's; they are the same line in neither order, while a line and its own slide along itself are.
+TEST(Identity, OfTwoLinesHoldsAtTheOnesPointAndTheOthers) {
+    const internal_line far({3e7, 0}, unit(vec2{1, 1e-7})), near({0, 0}, {1, 0}), slid({-5e6, 0}, {1, 0});
+    EXPECT_FALSE(geometries_identical(far, near, 0.1, 1e-3));
+    EXPECT_FALSE(geometries_identical(near, far, 0.1, 1e-3));
+    EXPECT_TRUE(geometries_identical(near, slid, 0.1, 1e-3));
+    EXPECT_TRUE(geometries_identical(slid, near, 0.1, 1e-3));
+}
+
 TEST(Carry, TakesAGeometryAndItsReferenceOntoTheirImages) {
     const transform rigid = compose(transform::translation_by({2, -1}), transform::rotation(0.8));
     const auto image_of = [&](const internal_geometry& g) -> std::unique_ptr<internal_geometry> {

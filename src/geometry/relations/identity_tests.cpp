@@ -58,7 +58,10 @@ bool geometries_identical(const internal_geometry& a, const internal_geometry& b
     switch (a.kind()) {
     case geometry_kind::point: return points_coincide(a, b, linear);
     case geometry_kind::line:
-        return directions_parallel(a, b, angular) && point_distance_to_g(a.line_point(), b) < linear;
+        // Each line's point must lie on the other: lines that cross far out at an angle inside the tolerance
+        // meet at the one's point however far apart they run at the other's.
+        return directions_parallel(a, b, angular) && point_distance_to_g(a.line_point(), b) < linear &&
+               point_distance_to_g(b.line_point(), a) < linear;
     case geometry_kind::circle:
     case geometry_kind::circle_variant: return points_coincide(a, b, linear) && same_radii(a, b, linear);
     case geometry_kind::ellipse:
