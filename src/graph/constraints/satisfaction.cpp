@@ -2,6 +2,7 @@
 #include "curves/measure/dimension_values.h"
 #include "curves/measure/relation_values.h"
 #include "geometry/curved/curvature.h"
+#include "geometry/pattern_geometry.h"
 #include "geometry/relations/curve_length.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
@@ -21,6 +22,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <memory>
 
 namespace rkn {
 namespace {
@@ -56,17 +58,39 @@ bool splines_agree(const internal_geometry& a, const internal_geometry& b) {
 
 // The host knows a pattern only by its reference: a circular pattern turns about the reference's centre, and
 // a linear one runs along its line. A pattern that the solve leaves where it began keeps the centre or
-// direction that it took from the reference then, while the reference may move on: an instance measured
-// against it is not one that the host sees.
-bool pattern_on_its_reference(const g_node& node) {
+// direction that it took from the reference then, while the reference may move on: an instance is one that
+// the host sees only when it is one of the pattern's step placed on the reference.
+bool pattern_on_its_reference(const pattern_node& pattern, const g_node& reference) {
+    const internal_geometry& own = pattern.geometry();
+    if (own.is(geometry_kind::circular_pattern))
+        return within_linear(distance(own.pattern_centre(), reference.geometry().generic_point()));
+    if (!reference.is_line()) return true;
+    return within_angular(cross(own.pattern_direction(), reference.geometry().generic_direction()));
+}
+
+// The pattern's step, count and sense about the reference's centre or along its direction.
+std::unique_ptr<pattern_geometry> pattern_placed_on(const pattern_geometry& own, const g_node& reference) {
+    std::unique_ptr<pattern_geometry> placed;
+    if (own.is(geometry_kind::circular_pattern))
+        placed = std::make_unique<circular_pattern_geometry>(nullptr, reference.geometry().generic_point());
+    else
+        placed = std::make_unique<linear_pattern_geometry>(nullptr, reference.geometry().generic_direction());
+    placed->store_pattern_value(own.pattern_value());
+    placed->count = own.count;
+    placed->orientation = own.orientation;
+    placed->orientation_known = own.orientation_known;
+    placed->turn_divisor = own.turn_divisor;
+    return placed;
+}
+
+bool is_instance_about_the_reference(const internal_geometry& a, const internal_geometry& b,
+                                     const g_node& node, int steps) {
     const auto* pattern = node_cast<pattern_node>(node);
     const g_node* reference = pattern ? pattern->reference() : nullptr;
-    if (!reference) return true;
-    const internal_geometry& own = pattern->geometry();
-    if (own.is(geometry_kind::circular_pattern))
-        return within_linear(distance(own.pattern_centre(), reference->geometry().generic_point()));
-    if (!reference->is_line()) return true;
-    return within_angular(cross(own.pattern_direction(), reference->geometry().generic_direction()));
+    const internal_geometry& own = node.geometry();
+    if (!reference || !own.as_pattern() || pattern_on_its_reference(*pattern, *reference))
+        return is_pattern_instance(a, b, own, steps);
+    return is_pattern_instance(a, b, *pattern_placed_on(*own.as_pattern(), *reference), steps);
 }
 
 // One test of one constraint.
@@ -121,9 +145,8 @@ bool satisfaction::holds() const {
                                       edge_.structure_member_2()->geometry(),
                                       edge_.structure_axis()->geometry(), res_linear());
     case d_type::patterned:
-        return is_free_form(a_) || (is_pattern_instance(a_, b_, edge_.pattern_node()->geometry(),
-                                                        data_.pattern_multiplier(a_, b_)) &&
-                                    pattern_on_its_reference(*edge_.pattern_node()));
+        return is_free_form(a_) || is_instance_about_the_reference(a_, b_, *edge_.pattern_node(),
+                                                                   data_.pattern_multiplier(a_, b_));
     case d_type::pattern_member: return pattern_edge_holds();
     case d_type::equal_distance:
         return within_linear(
