@@ -225,6 +225,28 @@ TEST_F(Curve, SplinesKnowTheirCornersBasisAndLikes) {
     EXPECT_TRUE(segment.discontinuities_of_order(1).empty());
 }
 
+// A spline points along its chord, along its first leg where the chord is nothing, and nowhere, as (1, 0),
+// where that leg is only rounding.
+TEST_F(Curve, ASplinePointsAlongItsChordElseItsFirstLeg) {
+    const struct {
+        std::vector<vec2> points;
+        vec2 direction;
+    } cases[] = {
+        {{{0, 0}, {1, 2}, {0, 3}}, {0, 1}},
+        {{{0, 0}, {3, 4}, {0, 1e-9}}, {0.6, 0.8}},
+        {{{5, 5}, {5, 5 + 1e-9}}, {0, 1}},
+        {{{5, 5}, {5 - 2e-15, 5 + 1e-15}}, {1, 0}},
+    };
+    for (const auto& drawn : cases) {
+        spline_geometry spline(nullptr);
+        std::vector<double> knots{0, 0};
+        for (std::size_t i = 1; i + 1 < drawn.points.size(); ++i) knots.push_back(0.5);
+        knots.insert(knots.end(), {1, 1});
+        make_spline(spline, 2, drawn.points, knots);
+        EXPECT_TRUE(lies_at(spline.curve_direction(), drawn.direction)) << drawn.points.back().x;
+    }
+}
+
 TEST(Ellipse, RadiusDerivativesAgreeWithDifferences) {
     constexpr double h = 1e-6, t = 0.7;
     const auto terms = [](double da, double db, double dt) {

@@ -1,6 +1,7 @@
 #include "geometry/curved/spline_geometry.h"
 
 #include "foundation/bspline.h"
+#include "foundation/resolutions.h"
 
 #include <algorithm>
 #include <utility>
@@ -243,7 +244,10 @@ vec2 spline_geometry::curve_direction(coords where) const {
     if (!curve_) return {1, 0};
     const vec2 chord = range_.bounded ? curve_->end_point() - curve_->start_point() : vec2{};
     if (length(chord) > res_linear()) return map_vector(unit(chord), where);
-    return unit(control_point(1, where) - control_point(0, where));
+    // A first leg shorter than the length tolerance is rounding, which turns wherever the last motion left
+    // it: such a spline points nowhere, as a leg of nothing does.
+    const vec2 leg = control_point(1, where) - control_point(0, where);
+    return length(leg) > length_tolerance() ? unit(leg) : vec2{1, 0};
 }
 
 curve_range spline_geometry::knot_range() const {

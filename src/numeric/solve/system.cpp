@@ -3,6 +3,7 @@
 #include "curves/measure/dependence.h"
 #include "foundation/deep_call.h"
 #include "foundation/scoped_value.h"
+#include "geometry/relations/distances.h"
 #include "graph/queries/collections.h"
 #include "kinds/sets/set_node.h"
 #include "numeric/assembly/freedom_layout.h"
@@ -45,17 +46,36 @@ deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& suc
     succeeded &= node_reevaluate(curve, deep, false, solved);
 }
 
-// The widest length of a scalable set where it lies now: how far its members' centres reach from the first,
-// and the radii of those that scale with it.
+// A point that every length of a scalable set can be measured from: its first centre, else where its first
+// two lines that cross meet, else a point of its first line.
+std::optional<vec2> set_reference_point(const scalable_set_g_node& set) {
+    const internal_geometry* first_line = nullptr;
+    std::optional<vec2> crossing;
+    for (const g_node& member : set.members) {
+        const internal_geometry& shape = member.geometry();
+        if (is_point_or_circle(shape.kind()) || shape.is_ellipse()) return shape.generic_point();
+        if (!shape.is_line() || crossing) continue;
+        if (!first_line)
+            first_line = &shape;
+        else
+            crossing = line_line_intersection(*first_line, shape);
+    }
+    if (crossing) return crossing;
+    if (first_line) return first_line->line_point();
+    return std::nullopt;
+}
+
+// The widest length of a scalable set where it lies now: how far its members reach from a point of it
+// (centres, and lines by their distance), and the radii of those that scale with it.
 double width_of(const scalable_set_g_node& set) {
-    std::optional<vec2> first;
+    const std::optional<vec2> reference = set_reference_point(set);
+    if (!reference) return 0;
     double width = 0;
     for (const g_node& member : set.members) {
         const internal_geometry& shape = member.geometry();
+        if (shape.is_line()) width = std::max(width, point_distance_to_g(*reference, shape));
         if (!is_point_or_circle(shape.kind()) && !shape.is_ellipse()) continue;
-        const vec2 centre = shape.generic_point();
-        if (!first) first = centre;
-        width = std::max(width, distance(centre, *first));
+        width = std::max(width, distance(shape.generic_point(), *reference));
         if (member.is_fixed_geometry()) continue;
         if (shape.is_circle()) width = std::max(width, std::abs(shape.circle_radius()));
         if (shape.is_ellipse()) width = std::max(width, std::abs(shape.ellipse_major_radius()));
