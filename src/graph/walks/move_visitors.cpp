@@ -1,6 +1,7 @@
 #include "graph/walks/move_visitors.h"
 
 #include "geometry/internal_geometry.h"
+#include "geometry/relations/identity_tests.h"
 #include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
@@ -133,7 +134,14 @@ bool follows_its_piece_solved_in_part(const g_node& node) {
 
 } // namespace
 
+void keyed_walk_visitor::note_fixed_hold(const g_node& node) {
+    const g_node& original = node.original_node();
+    if (original.is_fixed_or_frozen() && !original.is_moved() && !unmoved_by(node.geometry(), motion_))
+        fixed_geometry_left_ = true;
+}
+
 bool keyed_walk_visitor::visit_node(g_node& node) {
+    if (carries_failures_) note_fixed_hold(node);
     // The base of a fixed offset is held where it is as firmly as the offset.
     if (node.is_resolved() || node.is_fixed_or_frozen() || depends_on_fixed_node(node)) return false;
     if (placed_later_in_the_plan(node)) return false;

@@ -47,6 +47,10 @@ public:
     // failure put it, or a member solved outside its set where a failure put back any of the set or of the
     // copies that stand for its members: moving the rest would carry the set away from it.
     bool met_set_member_left_unchanged() const { return set_member_left_unchanged_; }
+    // Whether the walk that carries what failures left met fixed geometry that the host leaves where it is,
+    // or a copy that stands for such geometry, and the motion would take it off its place. A piece so held
+    // stays where the failure left it, whatever the host does to its other geometry.
+    bool met_fixed_geometry_it_would_leave() const { return fixed_geometry_left_; }
     // Whether the motion scales and the walk met a rigid set, which keeps its size whatever carries it.
     bool met_rigid_set_it_would_scale() const { return rigid_set_scaled_; }
     // The copies in sets, standing in for geometry elsewhere, that the walk has met: those it reached, and
@@ -57,6 +61,8 @@ public:
     const std::vector<g_node*>& placed_copies_carried() const { return placed_copies_carried_; }
 
 private:
+    void note_fixed_hold(const g_node& node);
+
     transform motion_;
     bool keeps_direction_;
     const g_node* pivot_;
@@ -72,6 +78,7 @@ private:
     bool looking_ = false;
     bool carries_failures_ = false;
     bool set_member_left_unchanged_ = false;
+    bool fixed_geometry_left_ = false;
     bool rigid_set_scaled_ = false;
     std::vector<g_node*> set_copies_met_;
     std::vector<g_node*> placed_copies_carried_;

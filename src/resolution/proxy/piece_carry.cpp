@@ -212,12 +212,22 @@ bool placed_copies_kept_on_members(const std::vector<g_node*>& copies, const poi
 } // namespace
 
 carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
+    bool carries_failures = how.carries_failures;
     const auto walk = [&](keyed_walk_visitor& mover) {
         mover.leave_alone(how.left_alone[0], how.left_alone[1]);
-        if (how.carries_failures) mover.carry_what_failures_left();
+        if (carries_failures) mover.carry_what_failures_left();
         for (g_node* start : starts)
             if (start) visit_component(*start, mover);
     };
+    // What a failure left follows the host's move only as one body: where fixed geometry holds a part of it,
+    // the whole stays.
+    if (carries_failures) {
+        keyed_walk_visitor probe(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
+                                 how.quality);
+        probe.only_look();
+        walk(probe);
+        carries_failures = !probe.met_fixed_geometry_it_would_leave();
+    }
     carried_sets sets;
     if (!sets_live()) {
         keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
