@@ -79,7 +79,9 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     if (!solved.scale_is_one()) return std::nullopt;
     const std::optional<transform> back = inverse(solved);
     if (!back) return std::nullopt;
-    const double reach = extent_of(now);
+    // The host moved the member from where the pass began by a translation, so where that was far out, as
+    // where the pass brought a grown set in again, the place now is good only to the rounding there.
+    const double reach = std::max(extent_of(now), extent_of(start));
     const auto leads_on = [&](vec2 from, const transform& to_from) {
         if (length(solved.apply_point(from) - now) > lost_start_factor * res_epsilon * reach) return false;
         if (!radius) return true;
