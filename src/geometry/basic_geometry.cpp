@@ -79,7 +79,9 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     if (!solved.scale_is_one()) return std::nullopt;
     const std::optional<transform> back = inverse(solved);
     if (!back) return std::nullopt;
-    const double reach = extent_of(now);
+    // The host moved the member from where the pass began by a translation, so where that was far out, as
+    // where the pass brought a grown set in again, the place now is good only to the rounding there.
+    const double reach = std::max(extent_of(now), extent_of(start));
     const auto leads_on = [&](vec2 from, const transform& to_from) {
         if (length(solved.apply_point(from) - now) > lost_start_factor * res_epsilon * reach) return false;
         if (!radius) return true;
@@ -251,19 +253,23 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     // there. Not so for a line through the pivot itself: the growth leaves it on itself and slides its point
     // along it, which a record that scales about the origin would keep only across the line, so that its step
     // back leaves the line's point out where the growth took it while the other members step back. The set's
-    // similarity steps it back with them. It passes through the pivot at the start to the start's rounding,
-    // which the growth scales up with the set, and now to that and the rounding here.
-    const auto set_translation_far = [&] {
-        const transform as_its_set = similarity_of_set(solved, set_scale, start, now);
+    // similarity steps it back with them, however far the set grew. It passes through the pivot at the start
+    // to the start's rounding, which the growth scales up with the set, and now to that and the rounding
+    // here.
+    const transform as_its_set = similarity_of_set(solved, set_scale, start, now);
+    const auto through_pivot = [&] {
         const std::optional<vec2> pivot = fixed_point(as_its_set);
         const double pivot_rounding =
             start_rounding * res_epsilon * (reach + std::abs(set_scale) * extent_of(start));
-        if (pivot && std::abs(cross(now_direction, *pivot - now)) <= pivot_rounding) return false;
+        return pivot && std::abs(cross(now_direction, *pivot - now)) <= pivot_rounding;
+    };
+    const auto set_translation_far = [&] {
+        if (through_pivot()) return false;
         return std::abs(cross(now_direction, as_its_set.translation())) >
                far_scale * std::max({std::abs(from), std::abs(to), 1.0});
     };
-    const bool as_set =
-        on_origin || onto_origin || across_origin || (by_set && !set_translation_far()) || far_past_set;
+    const bool as_set = on_origin || onto_origin || across_origin || (by_set && !set_translation_far()) ||
+                        far_past_set || (grown_far && through_pivot());
     const double scale = as_set ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
@@ -494,7 +500,7 @@ void internal_line::copy_value_from(const internal_geometry& other) {
 // whose place across itself grew by its set's scale, as where the set scaled about the origin: its record is
 // then the set's similarity, and steps back with the other members, which keep theirs past `far_scale`. Any
 // other line keeps a scale of its own, read from its place, only past a millionfold, and short of that the
-// set's similarity.
+// set's similarity; one through the point its set grew about keeps the set's similarity however far it grew.
 void internal_line::refresh_from_host() {
     if (!has_owner(*this)) return;
     const item_ref line = item();

@@ -524,6 +524,14 @@ transform settled_motion_of(const internal_geometry& set) {
     return kept_as_is ? step_back : inverted(step_back);
 }
 
+// How far out the set's motion in the last pass took its members' copies, which hold the rounding there: as
+// its settled records keep that motion, or as its solved record still holds it where the walk reaches a
+// member before the set, as at the start of a re-evaluation that follows a full evaluation.
+double reach_of_set_motion(const internal_geometry& set) {
+    return std::max(extent_of(settled_motion_of(set).translation()),
+                    extent_of(set.record(record_slot::solved).translation()));
+}
+
 } // namespace
 
 void internal_geometry::take_kept_scale_of_source(const internal_geometry* set) {
@@ -538,7 +546,7 @@ void internal_geometry::take_kept_scale_of_source(const internal_geometry* set) 
     // A set scaled about a point far from its members took the copy out as far as its translation and back,
     // and the copy holds the rounding of that place.
     double reach = reach_of(now);
-    if (set) reach = std::max(reach, extent_of(settled_motion_of(*set).translation()));
+    if (set) reach = std::max(reach, reach_of_set_motion(*set));
     // A set scaled far about a point off a line takes the line's point far along it, and a copy's record that
     // holds the scale as a translation leads the point back from there: the copy's place across the line is
     // good to the rounding of that far place.
@@ -639,7 +647,7 @@ void internal_geometry::take_unslid_record_of_source(const internal_geometry& se
     assign_record(record_slot::solved, kept, known_value::none);
 }
 
-void internal_geometry::take_step_back_of_source() {
+void internal_geometry::take_step_back_of_source(const internal_geometry* set) {
     const internal_geometry& source = copy_source();
     if (&source == this || !(is_point() || is_circle())) return;
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
@@ -663,7 +671,11 @@ void internal_geometry::take_step_back_of_source() {
     const double rounding = lost_start_factor * res_epsilon * reach;
     const bool source_stays =
         compose(kept, source.record(record_slot::previous)).is_identity(precision::rounding);
-    if (length(apart) > (source_stays ? std::max(rounding, res_linear()) : rounding)) return;
+    // A source that stays, as the point that its set scales about, where the set's motion took the copy as
+    // far out as that motion's translation and back: the copy holds the rounding of that place.
+    const double stays_rounding =
+        set ? lost_start_factor * res_epsilon * std::max(reach, reach_of_set_motion(*set)) : rounding;
+    if (length(apart) > (source_stays ? std::max(stays_rounding, res_linear()) : rounding)) return;
     // ...but its step back would start it off its source's start by more than the start's own rounding.
     const double size = extent_of(start);
     if (length(apart) <= start_rounding * res_epsilon * size) return;

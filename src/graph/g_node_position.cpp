@@ -70,7 +70,7 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
             if (is_line()) geometry_->take_unslid_record_of_source(parent_set()->geometry());
             if (is_circle()) geometry_->take_step_back_of_source();
             if (is_point()) {
-                geometry_->take_step_back_of_source();
+                geometry_->take_step_back_of_source(&parent_set()->geometry());
                 geometry_->take_motion_of_set(parent_set()->geometry());
             }
         }
