@@ -79,6 +79,7 @@ public:
 
 private:
     void note_absorbed_scale(double scale, bool whole) override;
+    double absorbed_scale() const override { return absorbed_scale_; }
 
     vec2 point_{};
     vec2 direction_{1.0, 0.0}; // as given
@@ -113,6 +114,7 @@ public:
 
 private:
     void note_absorbed_scale(double scale, bool whole) override;
+    double absorbed_scale() const override { return absorbed_scale_; }
 
     vec2 centre_{};
     double radius_ = 1.0;

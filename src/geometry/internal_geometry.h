@@ -289,6 +289,18 @@ public:
         return stored;
     }
     transform& mode_record() { return record(slot_of(current_position_mode())); }
+    // The mode's record together with the scale that the solved record has taken into its translation since
+    // the host last gave the values. A solve that is taken back puts both back: the record alone would keep
+    // the motion while the note of its scale said the motion of the solve taken back.
+    struct kept_mode_record {
+        transform record;
+        double absorbed_scale = 1.0;
+    };
+    kept_mode_record keep_mode_record() const { return {mode_record(), absorbed_scale()}; }
+    void put_back_mode_record(const kept_mode_record& kept) {
+        mode_record() = kept.record;
+        note_absorbed_scale(kept.absorbed_scale, true);
+    }
     void set_mode_transform(const transform& t, bool track = false);     // so that mode_transform() answers t
     void set_mode_transform_absorbing(transform t, bool track = false);  // the same, after absorb_scale
     void compose_mode_transform(const transform& t, bool track = false); // t after the mode's record

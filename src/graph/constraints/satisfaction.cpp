@@ -2,6 +2,7 @@
 #include "curves/measure/dimension_values.h"
 #include "curves/measure/relation_values.h"
 #include "geometry/curved/curvature.h"
+#include "geometry/curved/parametric.h"
 #include "geometry/pattern_geometry.h"
 #include "geometry/relations/curve_length.h"
 #include "geometry/relations/distances.h"
@@ -115,6 +116,7 @@ private:
     bool normal_stays_at_fixed_parameters() const;
     bool crosses_at_a_right_angle() const;
     bool square_at_kept_places() const;
+    bool line_touches_at_corner() const;
     bool derivatives_equal() const;
     bool parameter_edge_holds() const;
     bool curve_length_holds() const;
@@ -193,7 +195,28 @@ bool satisfaction::measurement_holds() const {
     if (edge_.is_angular()) return within_angular(*measured);
     if (edge_.measure_kind() != d_type::distance) return within_linear(*measured);
     return keeps_circle_side(*measured) && within_linear(std::abs(*measured) - std::abs(target(read))) &&
-           (!data_.tangent_kept || tangent_alignment_holds(data_, a_, b_, edge_.sign, res_linear()));
+           (!data_.tangent_kept || tangent_alignment_holds(data_, a_, b_, edge_.sign, res_linear())) &&
+           line_touches_at_corner();
+}
+
+// At a corner of a curve a line touches only in a direction that lies between the curve's two tangents there.
+// Through the corner in any other direction it crosses the curve, though it meets the place kept on it, which
+// is all that the measurement asks of a place that the solve has moved.
+bool satisfaction::line_touches_at_corner() const {
+    if (!edge_.is(d_type::tangent) || a_.is_line() == b_.is_line()) return true;
+    const internal_geometry& line = a_.is_line() ? a_ : b_;
+    const internal_geometry& curve = &line == &a_ ? b_ : a_;
+    if (!curve.is_curve()) return true;
+    const position_record* place = data_.help_position_on(curve);
+    if (!place || !place->on_curve() || data_.side_on(curve) != eval_side::none) return true;
+    const double t = place->parameter();
+    const std::optional<discontinuity_hit> hit = discontinuity_at_parameter(curve, t);
+    if (!hit || !hit->corner) return true;
+    const vec2 across = perp(unit(line.line_direction()));
+    const double arriving = dot(across, unit(curve.derivative_at(t, eval_side::below)));
+    const double leaving = dot(across, unit(curve.derivative_at(t, eval_side::above)));
+    const double tolerance = res_angular();
+    return (arriving > -tolerance && leaving < tolerance) || (arriving < tolerance && leaving > -tolerance);
 }
 
 // Whether a distance to a circle measures `measured` on the side that it is to keep.

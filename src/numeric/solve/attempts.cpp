@@ -41,7 +41,7 @@ public:
     }
 
     void restore(const subproblem& sub) const {
-        for (const auto& [geometry, record] : records_) geometry->mode_record() = record;
+        for (const auto& [geometry, kept] : records_) geometry->put_back_mode_record(kept);
         help_positions_.restore();
         for (const member_record& member : sub.members)
             if (is_dependence_first_end(*member.node)) node_reevaluate(*member.node, false);
@@ -49,10 +49,11 @@ public:
 
 private:
     void keep(const g_node& node) {
-        if (!node.is_parameter_like()) records_.emplace_back(&node.geometry(), node.geometry().mode_record());
+        if (!node.is_parameter_like())
+            records_.emplace_back(&node.geometry(), node.geometry().keep_mode_record());
     }
 
-    std::vector<std::pair<internal_geometry*, transform>> records_;
+    std::vector<std::pair<internal_geometry*, internal_geometry::kept_mode_record>> records_;
     position_list help_positions_;
 };
 
