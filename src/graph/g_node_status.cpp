@@ -208,13 +208,21 @@ void put_back_with_its_set(const g_node& node) {
 
 } // namespace
 
+bool carried_by_a_dragged_set(const g_node& node) {
+    for (const g_node* set = node.home_set(); set; set = set->home_set())
+        if (set->is_fixed_or_frozen() && (set->is_moved() || set->flags.moved)) return true;
+    return false;
+}
+
 void put_back(g_node& node) {
     node.refresh_mode_transform(true);
     put_back_with_its_set(node);
 }
 
 void g_node::set_not_changed(bool move_back) {
-    if (move_back && (!is_fixed_or_frozen() || dragged_out_of_its_set(*this))) put_back(*this);
+    if (move_back &&
+        (!is_fixed_or_frozen() || dragged_out_of_its_set(*this) || carried_by_a_dragged_set(*this)))
+        put_back(*this);
     lower_status(node_status::not_changed);
     for (half_edge& edge : radius_edges.attached()) edge.holder().lower_status(node_status::not_changed);
 }
