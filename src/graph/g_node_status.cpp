@@ -206,16 +206,13 @@ void put_back_with_its_set(const g_node& node) {
     }
 }
 
-// What a fixed set that the host drags holds is where the drag took it: a failure elsewhere leaves it there,
-// and it has changed. (Fixed geometry of its own reads fixed whatever its status.)
+} // namespace
+
 bool carried_by_a_dragged_set(const g_node& node) {
-    if (!node.is_fixed_or_frozen() || node.geometry().mode_record().is_negligible()) return false;
     for (const g_node* set = node.home_set(); set; set = set->home_set())
-        if (set->is_moved() && set->is_fixed_or_frozen()) return true;
+        if (set->is_fixed_or_frozen() && (set->is_moved() || set->flags.moved)) return true;
     return false;
 }
-
-} // namespace
 
 void put_back(g_node& node) {
     node.refresh_mode_transform(true);
@@ -223,8 +220,9 @@ void put_back(g_node& node) {
 }
 
 void g_node::set_not_changed(bool move_back) {
-    if (move_back && (!is_fixed_or_frozen() || dragged_out_of_its_set(*this))) put_back(*this);
-    if (carried_by_a_dragged_set(*this)) return;
+    if (move_back &&
+        (!is_fixed_or_frozen() || dragged_out_of_its_set(*this) || carried_by_a_dragged_set(*this)))
+        put_back(*this);
     lower_status(node_status::not_changed);
     for (half_edge& edge : radius_edges.attached()) edge.holder().lower_status(node_status::not_changed);
 }

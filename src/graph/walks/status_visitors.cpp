@@ -3,6 +3,7 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
+#include "graph/g_node_update.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "resolution/proxy/internal_unknown.h"
@@ -160,7 +161,10 @@ bool parameter_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
 
 void put_back_if_marked(g_node& node, traversal_mark& mark) {
     if (!mark.is_set(node)) return;
-    if (!node.is_fixed_or_frozen() && !held_with_its_set(node)) node.refresh_mode_transform(true);
+    if (carried_by_a_dragged_set(node))
+        put_back(node);
+    else if (!node.is_fixed_or_frozen() && !held_with_its_set(node))
+        node.refresh_mode_transform(true);
     mark.clear(node);
 }
 

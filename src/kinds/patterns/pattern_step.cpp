@@ -33,6 +33,12 @@ void store_step(pattern_node& pattern, double step) {
         geometry.store_pattern_value(step);
 }
 
+// The step that the members are measured with. The pattern stays where it stands, since the measurements read
+// its centre there: a pattern that the pass has placed is measured about the centre it was placed at, not
+// about the one where the pass began, to which `store_step` puts its record back only once the step is
+// chosen.
+void try_step_value(pattern_node& pattern, double step) { pattern.pattern().set_pattern_value(step); }
+
 pair_problem record_of(d_node& pair, const pattern_node& pattern) {
     return {.placed = &pattern.geometry(),
             .given = &pair.structure_member_1()->geometry(),
@@ -131,7 +137,7 @@ struct step_trial {
 };
 
 step_trial try_step(pattern_node& pattern, const std::vector<d_node*>& pairs, double angle) {
-    store_step(pattern, angle);
+    try_step_value(pattern, angle);
     pattern.commit_member_signs();
     step_trial trial{angle, 0.0};
     for (d_node* pair : pairs) {
@@ -152,7 +158,7 @@ void reverse_lines(d_node& pair) {
 
 double choose_step_angle(pattern_node& pattern) {
     const std::vector<d_node*> pairs = member_pairs(pattern);
-    store_step(pattern, 0.0);
+    try_step_value(pattern, 0.0);
     std::vector<std::pair<double, d_node*>> candidates;
     for (d_node* pair : pairs)
         if (const auto angle = step_angle_of(*pair, pattern);
