@@ -75,6 +75,10 @@ d_node& add_identical(g_node& a, g_node& b, constraint_ring& target) {
     return constraint;
 }
 
+d_node& make_implied_parallel(g_node& a, g_node& b, constraint_ring& target) {
+    return make_internal_d_node(a, b, d_type::parallel, target);
+}
+
 d_node& make_relation_node(g_node& a, g_node& b, constraint_ring& target, d_type type) {
     d_node& relation = *new relation_d_node(type, a, b, target);
     relation.reset_as_made();

@@ -1,8 +1,10 @@
 // Constraints whose meaning lies in their own nodes: a directed distance, a symmetry of circles, a variable
 // on a distance, an equal distance between circles measured at the host's points, and the codes by which two
-// circles' arrangement is kept.
+// circles' arrangement is kept, and the sides of the parallel that a distance between lines implies.
 
+#include "graph/constraints/d_node.h"
 #include "graph/dimensions/sign_code.h"
+#include "support/figure.h"
 #include "support/host.h"
 #include "support/near.h"
 
@@ -100,6 +102,31 @@ TEST(SignCode, GivesBackTheSignsThatItWasMadeOf) {
     for (const std::uint32_t unknown : {0u, 9u, 63u}) {
         const sign_triple neutral = sign_code{unknown}.signs();
         EXPECT_EQ(std::tuple(neutral.first, neutral.second, neutral.third), std::tuple(0, 0, 1)) << unknown;
+    }
+}
+
+// The parallel comes with the sign of the lines' orientation, recorded as the initial one too.
+TEST(SignCode, TheParallelImpliedBetweenTwoLinesTakesTheirOrientation) {
+    const struct {
+        const char* second;
+        std::uint32_t sign;
+        bool drawn_parallel;
+    } cases[] = {
+        {"1 0", 1, true},
+        {"-1 0", 2, true},
+        {"0.6 -0.8", 3, false},
+        {"-0.6 -0.8", 4, false},
+    };
+    for (const auto& one : cases) {
+        figure fig(std::string("line l 0 0 1 0; line m 0 5 ") + one.second + "; distance l m 5");
+        const d_node* parallel = nullptr;
+        for (d_node& constraint : fig.part().internal_constraint_list)
+            if (constraint.is(d_type::parallel)) parallel = &constraint;
+        ASSERT_TRUE(parallel) << one.second;
+        EXPECT_EQ(parallel->sign, chirality_sign{sign_code{one.sign}}) << one.second;
+        EXPECT_EQ(parallel->stored_sign, parallel->sign) << one.second;
+        EXPECT_EQ(parallel->drawn_parallel, one.drawn_parallel) << one.second;
+        EXPECT_FALSE(parallel->drawn_square) << one.second;
     }
 }
 

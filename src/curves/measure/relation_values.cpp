@@ -144,8 +144,7 @@ double direction_angle(const internal_geometry& a, const internal_geometry& b) {
 }
 
 unsigned chirality_of_pair(const internal_geometry& a, const internal_geometry& b) {
-    const vec2 u = a.generic_direction(), v = b.generic_direction();
-    return 1u + (dot(u, v) < 0 ? 1u : 0u) + (cross(u, v) < 0 ? 2u : 0u);
+    return chirality_of_directions(a.generic_direction(), b.generic_direction());
 }
 
 bool help_points_opposed(const internal_geometry& a, const internal_geometry& b,

@@ -5,7 +5,6 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
-#include "graph/constraints/sides.h"
 #include "graph/edge_walk.h"
 #include "graph/implied_constraints.h"
 #include "graph/incident_queries.h"
@@ -257,7 +256,7 @@ g_node* profile_node_end(const d_node& edge) {
 bool d_node::add_implied_constraints(constraint_ring& implied, bool even_if_same_class) {
     if (!is_line_line_constraint(*this) || parallel_partner(*this)) return false;
     if (!even_if_same_class && same_direction_id(first(), second())) return false;
-    d_node_setup_flags(make_internal_d_node(first(), second(), d_type::parallel, implied));
+    make_implied_parallel(first(), second(), implied);
     return true;
 }
 

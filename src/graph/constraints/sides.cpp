@@ -26,7 +26,7 @@ sign_code chirality_of(d_node& edge) {
     const vec2 u = first.generic_direction(), v = second.generic_direction();
     edge.drawn_square = dot(u, v) == 0;
     edge.drawn_parallel = cross(u, v) == 0;
-    return sign_code{chirality_of_pair(first, second)};
+    return sign_code{chirality_of_directions(u, v)};
 }
 
 // A length shared with others must stay a length from the inner geometry outwards. Two circles drawn apart

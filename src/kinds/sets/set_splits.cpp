@@ -5,7 +5,6 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
-#include "graph/constraints/sides.h"
 #include "graph/edge_walk.h"
 #include "graph/implied_constraints.h"
 #include "graph/incident_queries.h"
@@ -76,7 +75,7 @@ private:
             if (!first->is_line() || !parallel_only_within_set(tie))
                 tie.add_implied_constraints(internal, false);
             else
-                d_node_setup_flags(make_internal_d_node(*first, member, d_type::parallel, internal));
+                make_implied_parallel(*first, member, internal);
         }
     }
 

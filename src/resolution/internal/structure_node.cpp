@@ -5,7 +5,6 @@
 #include "geometry/relations/distances.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
-#include "graph/constraints/sides.h"
 #include "graph/implied_constraints.h"
 #include "graph/node_predicates.h"
 #include "numeric/subproblem.h"
@@ -55,7 +54,7 @@ bool structure_constraint::add_implied_constraints(constraint_ring& implied, boo
         !shape_has_direction(b, true))
         return false;
     if (!even_if_same_class && (parallel_partner(*this) || same_direction_id(a, b))) return false;
-    d_node_setup_flags(make_internal_d_node(a, b, d_type::parallel, implied));
+    make_implied_parallel(a, b, implied);
     return true;
 }
 
