@@ -285,18 +285,18 @@ private:
             duplicate.set_status_and_detach(node_status::pruned);
     }
 
-    // Members of sets, and a member and a fixed circle, whose sizes agree already. Members of two scalable
-    // sets that may each still scale agree only as the sets stand: either scale changes its own members'
-    // sizes alone, and the other set is to follow it. So does an ellipse of a scalable set that may still
-    // scale with one outside it: the set scales both its radii as one, and with only one of the two
-    // equalities left, that one would resize the ellipse's other radius alone, off the set's shape.
+    // Members of sets, and a member and a fixed circle, whose sizes agree already. Members of two sets that a
+    // scale may part agree only as the sets stand. Circles are parted where both sets may still scale: either
+    // scale changes its own members' sizes alone, and the other set is to follow it. An ellipse is parted
+    // where either set may: a set scales both its radii as one, and with only one of the two equalities left,
+    // that one would resize the ellipse's other radius alone, off the set's shape.
     bool sizes_agree_for_good(const g_node& a, const g_node& b) const {
         const auto rigid = [&](const g_node& n) {
             return n.parent_set() || (kept_ == d_type::equal_radius && n.is_fixed_geometry());
         };
-        const bool scales_alone = kept_ == d_type::equal_radius ? scaling_set_of(a) && scaling_set_of(b)
-                                                                : scaling_set_of(a) || scaling_set_of(b);
-        const bool scaled_apart = a.parent_set() != b.parent_set() && scales_alone;
+        const bool may_part = kept_ == d_type::equal_radius ? scaling_set_of(a) && scaling_set_of(b)
+                                                            : scaling_set_of(a) || scaling_set_of(b);
+        const bool scaled_apart = a.parent_set() != b.parent_set() && may_part;
         return rigid(a) && rigid(b) && (a.parent_set() || b.parent_set()) && !scaled_apart &&
                has_size(a, kept_) && has_size(b, kept_) &&
                std::abs(size_of(a, kept_) - size_of(b, kept_)) < res_linear();

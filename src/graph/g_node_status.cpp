@@ -177,10 +177,14 @@ void g_node::begin_status(bool keep_first) {
 
 namespace {
 
-// Dragged, or listed for a move: either way the host put it where it is.
+// Fixed or frozen, and dragged or listed for a move: either way the host put it where it is.
+bool put_there_by_the_host(const g_node& node) {
+    return node.is_fixed_or_frozen() && (node.is_moved() || node.flags.moved);
+}
+
+// A fixed or frozen member, out of its set, that the host put where it is.
 bool dragged_out_of_its_set(const g_node& node) {
-    return node.is_fixed_or_frozen() && (node.is_moved() || node.flags.moved) && node.dependants.set &&
-           !node.parent_set();
+    return put_there_by_the_host(node) && node.dependants.set && !node.parent_set();
 }
 
 // In the set, or in a set that lies in it.
@@ -210,7 +214,7 @@ void put_back_with_its_set(const g_node& node) {
 
 bool carried_by_a_dragged_set(const g_node& node) {
     for (const g_node* set = node.home_set(); set; set = set->home_set())
-        if (set->is_fixed_or_frozen() && (set->is_moved() || set->flags.moved)) return true;
+        if (put_there_by_the_host(*set)) return true;
     return false;
 }
 

@@ -37,9 +37,8 @@ void begin_reporting_positions();
 
 // Puts the node back where the evaluation started it. A set is one body: a member takes its set back with it.
 void put_back(g_node& node);
-// Whether the node is a member of a fixed set that the host has dragged or moved, which carried it there. A
-// failure that reaches it leaves the step where it found the set, as it leaves free geometry: reported not
-// changed, the member is where the step found it, and so is the rest of the body.
+// Whether the node lies in a fixed set that the host has dragged or moved, and so went where the set went. A
+// failure puts such a member back, as it puts back free geometry, and the whole set with it.
 bool carried_by_a_dragged_set(const g_node& node);
 
 // Puts the node at t, and its proxies too unless it is held.

@@ -14,8 +14,8 @@ d_node& make_internal_d_node(g_node& a, g_node& b, d_type type, constraint_ring&
 d_node& add_internal_d_node(g_node& a, d_type type, g_node& b, constraint_ring& target);
 // A coincidence that makes two nodes of one kind one geometry. Here a's classes take b's ids.
 d_node& add_identical(g_node& a, g_node& b, constraint_ring& target);
-// An internal parallel between two geometries with a direction, its sides set up. Its activation has set them
-// up from the two directions, which nothing moves before it returns, so they are not set up again.
+// An internal parallel between two geometries with a direction. Making it sets its sides up from the two
+// directions as they stand.
 d_node& make_implied_parallel(g_node& a, g_node& b, constraint_ring& target);
 // A stand-in for a relation that holds elsewhere.
 d_node& make_relation_node(g_node& a, g_node& b, constraint_ring& target, d_type type);

@@ -252,12 +252,13 @@ bool run_real_pass(partition& p, position_mode mode, bool after_trial, bool keep
 
 // The real pass of a full evaluation, after its trials, with the parameter bounds of the resolved geometry
 // refreshed for it; the statuses follow from its solution. As in every real pass, moving the components back
-// derives every chirality afresh. With `nothing_moved`, no pass could move the geometry.
-bool run_pass_after_trials(partition& p, bool nothing_moved = false) {
+// derives every chirality afresh. With `fixed_alone`, the partition holds only fixed geometry that no pass
+// moves, and no trial ran.
+bool run_pass_after_trials(partition& p, bool fixed_alone = false) {
     const geometry_followers followers = set_up_pass(p, position_mode::incremental, 2);
     for (g_node& node : p.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
     if (!partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers})) return false;
-    nothing_moved ? compute_status_of_unmoved_partition(p) : compute_partition_status(p);
+    fixed_alone ? compute_status_of_unmoved_partition(p) : compute_partition_status(p);
     return true;
 }
 
@@ -273,11 +274,11 @@ bool holds_fixed_geometry_alone(const partition& p) {
 bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = evaluation_kind::full,
                          bool publish = true) {
     begin_full_evaluation(p, kind);
-    const bool needs_trial = !holds_fixed_geometry_alone(p);
+    const bool fixed_alone = holds_fixed_geometry_alone(p);
     sides_taken_from_trial taken;
-    if (!plan(p, listed) || (needs_trial && !run_trial_pass(p, position_mode::incremental_trial, taken)))
+    if (!plan(p, listed) || (!fixed_alone && !run_trial_pass(p, position_mode::incremental_trial, taken)))
         return false;
-    const bool solved = run_pass_after_trials(p, !needs_trial);
+    const bool solved = run_pass_after_trials(p, fixed_alone);
     taken.put_back_after_real_pass(solved);
     if (!solved) return false;
     if (!publish) return true;

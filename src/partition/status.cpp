@@ -127,7 +127,7 @@ bool awaits_solver_verdict(const g_node& node) {
     return node.is(node_status::under_defined) && node.resolving_node;
 }
 
-// The first verdict on a node, which `nothing_moved` gives without comparing the passes.
+// The first verdict on a node. Where nothing moved, the node is well defined without the passes compared.
 template <bool nothing_moved>
 void classify(g_node& node, bool widen) {
     if (!status_is_resolved_or_defined(node.status())) return;

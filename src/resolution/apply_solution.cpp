@@ -182,8 +182,8 @@ bool placed_in_this_pass(const g_node& node) {
 // stands now. Put back, the pattern would leave that node, and whatever carries the piece on from the node
 // would carry the pattern as far again: the step is measured where the pattern and its members stand, and
 // the pattern stays there.
-// A pattern that no pair of members placed, as one placed from its reference alone, has no pair to measure:
-// its step stays the one that the analysis chose.
+// A pattern without a pair of members, as one placed from its reference alone, has nothing to measure: its
+// step stays the one that the analysis chose.
 void measure_step_in_place(circular_pattern_node& pattern, bool placed_from_it) {
     if (member_pairs(pattern).empty()) return;
     if (!placed_in_this_pass(pattern)) {

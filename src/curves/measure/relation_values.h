@@ -30,7 +30,7 @@ double direction_angle(const internal_geometry& a, const internal_geometry& b);
 
 // 1, plus 1 when the directions are opposed, plus 2 when b's lies clockwise from a's.
 unsigned chirality_of_pair(const internal_geometry& a, const internal_geometry& b);
-// The same for the directions u of a and v of b, where they are at hand.
+// The same, from a's direction u and b's direction v.
 inline unsigned chirality_of_directions(vec2 u, vec2 v) {
     return 1u + (dot(u, v) < 0 ? 1u : 0u) + (cross(u, v) < 0 ? 2u : 0u);
 }

@@ -58,8 +58,8 @@ bool geometries_identical(const internal_geometry& a, const internal_geometry& b
     switch (a.kind()) {
     case geometry_kind::point: return points_coincide(a, b, linear);
     case geometry_kind::line:
-        // Each line's point must lie on the other: lines that cross far out at an angle inside the tolerance
-        // meet at the one's point however far apart they run at the other's.
+        // Each line's point lies on the other: two lines at an angle within the tolerance may cross at one's
+        // point and still run far apart at the other's.
         return directions_parallel(a, b, angular) && point_distance_to_g(a.line_point(), b) < linear &&
                point_distance_to_g(b.line_point(), a) < linear;
     case geometry_kind::circle:

@@ -59,14 +59,12 @@ bool splines_agree(const internal_geometry& a, const internal_geometry& b) {
 
 // The host knows a pattern only by its reference: a circular pattern turns about the reference's centre, and
 // a linear one runs along its line. A pattern that the solve leaves where it began keeps the centre or
-// direction that it took from the reference then, while the reference may move on: an instance is one that
-// the host sees only when it is one of the pattern's step placed on the reference.
-bool pattern_on_its_reference(const pattern_node& pattern, const g_node& reference) {
-    const internal_geometry& own = pattern.geometry();
-    if (own.is(geometry_kind::circular_pattern))
-        return within_linear(distance(own.pattern_centre(), reference.geometry().generic_point()));
+// direction that it took from the reference then, though the reference may have moved on since.
+bool pattern_on_its_reference(const internal_geometry& pattern, const g_node& reference) {
+    if (pattern.is(geometry_kind::circular_pattern))
+        return within_linear(distance(pattern.pattern_centre(), reference.geometry().generic_point()));
     if (!reference.is_line()) return true;
-    return within_angular(cross(own.pattern_direction(), reference.geometry().generic_direction()));
+    return within_angular(cross(pattern.pattern_direction(), reference.geometry().generic_direction()));
 }
 
 // The pattern's step, count and sense about the reference's centre or along its direction.
@@ -84,12 +82,13 @@ std::unique_ptr<pattern_geometry> pattern_placed_on(const pattern_geometry& own,
     return placed;
 }
 
+// Whether b is the instance `steps` steps on from a of the pattern as the host sees it: on its reference.
 bool is_instance_about_the_reference(const internal_geometry& a, const internal_geometry& b,
-                                     const g_node& node, int steps) {
-    const auto* pattern = node_cast<pattern_node>(node);
-    const g_node* reference = pattern ? pattern->reference() : nullptr;
-    const internal_geometry& own = node.geometry();
-    if (!reference || !own.as_pattern() || pattern_on_its_reference(*pattern, *reference))
+                                     const g_node& pattern, int steps) {
+    const auto* tied = node_cast<pattern_node>(pattern);
+    const g_node* reference = tied ? tied->reference() : nullptr;
+    const internal_geometry& own = pattern.geometry();
+    if (!reference || !own.as_pattern() || pattern_on_its_reference(own, *reference))
         return is_pattern_instance(a, b, own, steps);
     return is_pattern_instance(a, b, *pattern_placed_on(*own.as_pattern(), *reference), steps);
 }
@@ -117,6 +116,8 @@ private:
     bool crosses_at_a_right_angle() const;
     bool square_at_kept_places() const;
     bool line_touches_at_corner() const;
+    // The place kept on the curve, if it lies on the curve and on neither side of a break.
+    const position_record* place_kept_on(const internal_geometry& curve) const;
     bool derivatives_equal() const;
     bool parameter_edge_holds() const;
     bool curve_length_holds() const;
@@ -200,15 +201,15 @@ bool satisfaction::measurement_holds() const {
 }
 
 // At a corner of a curve a line touches only in a direction that lies between the curve's two tangents there.
-// Through the corner in any other direction it crosses the curve, though it meets the place kept on it, which
-// is all that the measurement asks of a place that the solve has moved.
+// In any other direction it crosses the curve at the corner, though it passes through the place kept on the
+// curve, which is all that the measurement checks.
 bool satisfaction::line_touches_at_corner() const {
     if (!edge_.is(d_type::tangent) || a_.is_line() == b_.is_line()) return true;
     const internal_geometry& line = a_.is_line() ? a_ : b_;
     const internal_geometry& curve = &line == &a_ ? b_ : a_;
     if (!curve.is_curve()) return true;
-    const position_record* place = data_.help_position_on(curve);
-    if (!place || !place->on_curve() || data_.side_on(curve) != eval_side::none) return true;
+    const position_record* place = place_kept_on(curve);
+    if (!place) return true;
     const double t = place->parameter();
     const std::optional<discontinuity_hit> hit = discontinuity_at_parameter(curve, t);
     if (!hit || !hit->corner) return true;
@@ -216,7 +217,13 @@ bool satisfaction::line_touches_at_corner() const {
     const double arriving = dot(across, unit(curve.derivative_at(t, eval_side::below)));
     const double leaving = dot(across, unit(curve.derivative_at(t, eval_side::above)));
     const double tolerance = res_angular();
+    // Heading towards the line as it arrives and away from it as it leaves, the curve stays on one side.
     return (arriving > -tolerance && leaving < tolerance) || (arriving < tolerance && leaving > -tolerance);
+}
+
+const position_record* satisfaction::place_kept_on(const internal_geometry& curve) const {
+    const position_record* place = data_.help_position_on(curve);
+    return place && place->on_curve() && data_.side_on(curve) == eval_side::none ? place : nullptr;
 }
 
 // Whether a distance to a circle measures `measured` on the side that it is to keep.
@@ -309,8 +316,8 @@ bool satisfaction::crosses_at_a_right_angle() const {
 bool satisfaction::square_at_kept_places() const {
     const internal_geometry& curve = a_.is_curve() ? a_ : b_;
     const internal_geometry& other = &curve == &a_ ? b_ : a_;
-    const position_record* foot = data_.help_position_on(curve);
-    if (!foot || !foot->on_curve() || data_.side_on(curve) != eval_side::none) return true;
+    const position_record* foot = place_kept_on(curve);
+    if (!foot) return true;
     const vec2 at = foot->point();
     struct crossing {
         double gap;
@@ -321,8 +328,8 @@ bool satisfaction::square_at_kept_places() const {
         if (other.is(geometry_kind::circle))
             return crossing{distance(at, other.circle_center()) - std::abs(other.circle_radius()),
                             other.tangent_at(position_record(at))};
-        const position_record* there = other.is_curve() ? data_.help_position_on(other) : nullptr;
-        if (!there || !there->on_curve() || data_.side_on(other) != eval_side::none) return std::nullopt;
+        const position_record* there = other.is_curve() ? place_kept_on(other) : nullptr;
+        if (!there) return std::nullopt;
         return crossing{distance(at, there->point()), other.tangent_at(*there)};
     };
     const std::optional<crossing> across = crossing_of_other();

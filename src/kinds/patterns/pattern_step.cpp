@@ -24,20 +24,21 @@ void store_step(pattern_node& pattern, double step) {
     } else {
         geometry.refresh_mode_transform();
     }
-    // A trial measures the step where its jig has moved the members. That step is the trial's own and stays
-    // in its record: the stored step is what the real pass starts from, and what the host is told once a pass
-    // fails before it measures the step again.
+    // A trial measures the step where its jig has moved the members, so the step is the trial's own and goes
+    // into its record only: the stored step is what the real pass starts from, and what the host is told when
+    // a pass fails before it measures the step again.
     if (in_trial_mode())
         geometry.set_pattern_value(step);
     else
         geometry.store_pattern_value(step);
 }
 
-// The step that the members are measured with. The pattern stays where it stands, since the measurements read
-// its centre there: a pattern that the pass has placed is measured about the centre it was placed at, not
-// about the one where the pass began, to which `store_step` puts its record back only once the step is
-// chosen.
-void try_step_value(pattern_node& pattern, double step) { pattern.pattern().set_pattern_value(step); }
+// Gives the pattern a step to measure the members with, and leaves the pattern where it stands: a pattern
+// that the pass has placed is measured about the centre it was placed at. `store_step` keeps the step once it
+// is chosen.
+void set_step_where_it_stands(pattern_node& pattern, double step) {
+    pattern.pattern().set_pattern_value(step);
+}
 
 pair_problem record_of(d_node& pair, const pattern_node& pattern) {
     return {.placed = &pattern.geometry(),
@@ -137,7 +138,7 @@ struct step_trial {
 };
 
 step_trial try_step(pattern_node& pattern, const std::vector<d_node*>& pairs, double angle) {
-    try_step_value(pattern, angle);
+    set_step_where_it_stands(pattern, angle);
     pattern.commit_member_signs();
     step_trial trial{angle, 0.0};
     for (d_node* pair : pairs) {
@@ -158,7 +159,7 @@ void reverse_lines(d_node& pair) {
 
 double choose_step_angle(pattern_node& pattern) {
     const std::vector<d_node*> pairs = member_pairs(pattern);
-    try_step_value(pattern, 0.0);
+    set_step_where_it_stands(pattern, 0.0);
     std::vector<std::pair<double, d_node*>> candidates;
     for (d_node* pair : pairs)
         if (const auto angle = step_angle_of(*pair, pattern);
