@@ -129,7 +129,14 @@ bool brings_in_from_far(const internal_geometry& g, const transform& motion) {
     const std::optional<vec2> from = place_under_mode_record(g);
     if (!from) return false;
     const vec2 now = g.mode_record().apply_point(*from);
-    return extent_of(now) > lost_start_factor * reach_of(motion.apply_point(now));
+    const double reach = reach_of(motion.apply_point(now));
+    if (extent_of(now) > lost_start_factor * reach) return true;
+    // Nor need the shrink be that large where the step back itself holds a scale, as where the pass before
+    // kept one that brought the set in from far out: its translation is as long as that scale makes the base,
+    // and the far place it steps back to keeps only the rounding of it. Absorbed there, the shrink takes that
+    // rounding along; composed, it shortens the translation with it.
+    const transform& back = g.record(record_slot::previous);
+    return !back.scale_is_one() && extent_of(back.translation()) > lost_start_factor * reach;
 }
 
 } // namespace
