@@ -113,18 +113,6 @@ bool has_copy_in_another_set(const g_node& member) {
     return false;
 }
 
-// A twin that a live coincidence makes one geometry with geometry the walk leaves alone is left with it:
-// carried, it would part from the twin that the walk does not move.
-bool welded_to(const g_node& node, const g_node* other) {
-    if (!other) return false;
-    for (const half_edge& edge : node.all_edges()) {
-        const d_node& constraint = edge.constraint();
-        if (&edge.far_node() == other && constraint.bundle && !constraint.retired && !edge.both_detached())
-            return true;
-    }
-    return false;
-}
-
 // A node that a sub-problem solved only in part keeps where it was, which the host is not told it left: the
 // host reads no numbers of it, or it is reported other than not changed.
 bool follows_its_piece_solved_in_part(const g_node& node) {
@@ -133,6 +121,30 @@ bool follows_its_piece_solved_in_part(const g_node& node) {
 }
 
 } // namespace
+
+// The twins that live coincidences make one geometry with `held`, one after another, and that lie on it: a
+// twin carried would part from the geometry that the walk does not move, and so would every twin welded to it
+// in turn. A twin that lies elsewhere goes with the motion, which may be what brings the two together.
+void keyed_walk_visitor::add_welded_twins(const g_node& held) {
+    std::vector<const g_node*> reached{&held};
+    while (!reached.empty()) {
+        const g_node& node = *reached.back();
+        reached.pop_back();
+        for (const half_edge& edge : node.all_edges()) {
+            const d_node& constraint = edge.constraint();
+            if (!constraint.bundle || constraint.retired || edge.both_detached()) continue;
+            const g_node& twin = edge.far_node();
+            if (&twin == &held || !sits_on(twin.geometry(), held.geometry(), placed_by::kind)) continue;
+            if (welded_twins_.insert(&twin)) reached.push_back(&twin);
+        }
+    }
+}
+
+void keyed_walk_visitor::leave_alone(const g_node* first, const g_node* second) {
+    left_alone_ = {first, second};
+    for (const g_node* held : left_alone_)
+        if (held) add_welded_twins(*held);
+}
 
 void keyed_walk_visitor::note_fixed_hold(const g_node& node) {
     const g_node& original = node.original_node();
@@ -155,7 +167,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (tied_to_fixed_twin(node, &motion_)) return false;
     const bool at_pivot = pivot_ && same_position_by_ids(node, *pivot_);
     if (!at_pivot && (&node == left_alone_[0] || &node == left_alone_[1])) return false;
-    if (!at_pivot && (welded_to(node, left_alone_[0]) || welded_to(node, left_alone_[1]))) return false;
+    if (!at_pivot && welded_twins_.contains(&node)) return false;
     if (set_copy_of_geometry_elsewhere(node)) set_copies_met_.push_back(&node);
     if (at_pivot) return false;
     if (node.is(geometry_kind::set) && !motion_.scale_is_one(precision::rounding)) rigid_set_scaled_ = true;

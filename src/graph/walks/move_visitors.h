@@ -30,9 +30,9 @@ public:
     bool accept_proxied_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool accept_sub_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool enter_internal_unknown(half_edge& arrived_by) override;
-    // The walk neither moves these nodes, nor a twin that a live coincidence makes one geometry with either,
-    // nor goes on through them; either may be null.
-    void leave_alone(const g_node* first, const g_node* second) { left_alone_ = {first, second}; }
+    // The walk neither moves these nodes, nor the twins that lie on either and that live coincidences weld to
+    // it, nor goes on through them; either may be null.
+    void leave_alone(const g_node* first, const g_node* second);
     // Walks as the motion would, moving nothing, to learn what the motion would do.
     void only_look() { looking_ = true; }
     // Carries the piece that a sub-problem solved only in part has kept where it was, as one body with a move
@@ -62,11 +62,13 @@ public:
 
 private:
     void note_fixed_hold(const g_node& node);
+    void add_welded_twins(const g_node& held);
 
     transform motion_;
     bool keeps_direction_;
     const g_node* pivot_;
     std::array<const g_node*, 2> left_alone_{};
+    pointer_set<g_node> welded_twins_;
     // The sets that hold a copy which the walk has reached: the copy's place in its set is the set's place.
     pointer_set<g_node> carried_sets_;
     const pointer_set<g_node>* sets_the_walk_carries_ = nullptr;
