@@ -271,6 +271,20 @@ void return_bodies_left_by_fixed_members(const partition& part) {
     }
 }
 
+// A solve that fails puts back what it moved, a set among them, but not a fixed member that the host moved
+// with its set: left where the host asked, it would part from the body it belongs to, so it goes back too,
+// with its copies.
+void return_fixed_members_left_by_their_sets(const partition& part) {
+    const position_mode_scope solved(position_mode::solved);
+    for (const listed_node& entry : part.listed) {
+        g_node& node = *entry.node;
+        const g_node* set = node.dependants.set;
+        if (set && node.is_fixed_geometry() && is_position_move(entry.kind) &&
+            !unmoved_by(node.geometry(), set->geometry().mode_record()))
+            return_with_proxies(node);
+    }
+}
+
 bool run_move(partition& part, node_span nodes) {
     std::vector<transform> motions;
     for (const listed_node& entry : part.listed) motions.push_back(entry.motion);
@@ -301,9 +315,10 @@ move_outcome move_and_evaluate_partition(partition& part, const move_request& re
     list_moved_nodes(part, request);
 
     move_outcome outcome = move_outcome::failed;
-    if (!run_move(part, request.nodes))
+    if (!run_move(part, request.nodes)) {
+        return_fixed_members_left_by_their_sets(part);
         part.reset_evaluation();
-    else if (publish_partition_statuses(part, publication_mode::against_saved, true).all_hold)
+    } else if (publish_partition_statuses(part, publication_mode::against_saved, true).all_hold)
         outcome = std::all_of(part.listed.begin(), part.listed.end(), reached_target)
                       ? move_outcome::solved_exactly
                       : move_outcome::solved;
