@@ -60,6 +60,14 @@ const std::string radial_figure = "circle b 0 0 5; circle e 0 0 7; circle a 0 5 
 const std::string tangent_through_point = "circle c 0 0 2; point p 5 0; line l 5 0 -0.9165151 0.4;";
 const std::string both_through_point = "; touch c l m; on p l m";
 
+// The tangency that a rule makes is counted once in the partition, as every constraint that it holds.
+TEST(TangentRules, CountTheTangencyThatTheyMakeOnce) {
+    figure fig(radial_figure + "on p e");
+    const int before = fig.part().counts.tangents;
+    EXPECT_EQ(fig.changes_by(radial_tangency), std::vector<std::string>{"add touch a e"});
+    EXPECT_EQ(fig.part().counts.tangents, before + 1);
+}
+
 TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
     check_rule_cases({
         {"the second outer common tangent", common_tangents,

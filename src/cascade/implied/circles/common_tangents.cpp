@@ -5,7 +5,6 @@
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/match.h"
-#include "graph/constraints/sides.h"
 
 #include <cmath>
 
@@ -61,10 +60,7 @@ void radial_tangency(g_node& circle, rule_context& rule) {
                         if (!concentric(ring, host)) continue;
                         const bool touching = static_cast<bool>(touches(circle, ring));
                         if (rule.adding()) {
-                            if (touching) continue;
-                            d_node& made = *rule.state(d_type::tangent, circle, ring);
-                            made.reset();
-                            d_node_setup_flags(made);
+                            if (!touching) rule.state(d_type::tangent, circle, ring);
                         } else {
                             if (!touching) continue;
                             rule.prune_with_images(point, {host, tangent, normal, ring, on_normal});
