@@ -280,11 +280,12 @@ private:
         if (frozen) constraint.set_status(node_status::not_consistent_unknown);
     }
 
-    // An equality is joined to its first pair alone, so the walk back from it never reaches its second.
-    // Where that pair lies in one scalable set that the pass has resized, the equality gave the set its size:
-    // the set goes back with its members, and nothing beyond them, as the next round measures again what
-    // they are joined to.
+    // An equal distance is joined to its first pair alone, so the walk back from it never reaches its
+    // second. Where that pair lies in one scalable set that the pass has resized, the equal distance gave
+    // the set its size: the set goes back with its members, and nothing beyond them, as the next round
+    // measures again what they are joined to.
     static void put_back_the_set_it_sized(d_node& constraint) {
+        if (!constraint.is(d_type::equal_distance)) return;
         g_node* third = constraint.third_end();
         g_node* fourth = constraint.fourth_end();
         if (!third || !fourth) return;
