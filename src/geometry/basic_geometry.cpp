@@ -518,13 +518,20 @@ void internal_line::refresh_from_host() {
     };
     // Both starts may lead on to within the rounding of a far place, as where the set scaled about a point
     // near the line, which moved it little across itself: the record leads from the one it takes nearer,
-    // and turns no further off.
+    // and turns no further off. Where the step back turned the line by more than the rounding of a
+    // direction and the record turns it back onto the line now from there, the pass went on from the step
+    // back, whichever start the rounding of the far place happens to put nearer: led from the start, the
+    // record would carry that turn, and the next pass would scale it up across the line.
     const bool steps_back = !step_back.is_identity(precision::rounding);
-    const double miss = miss_from(start);
+    const double miss = miss_from(start), miss_from_step_back = miss_from(step_back.apply_point(start));
+    const double far_rounding = lost_start_factor * res_epsilon * reach;
+    const double turn = turn_from(start_direction),
+                 turn_from_step_back = turn_from(step_back.apply_direction(start_direction));
+    const bool turned_from_step_back = turn - turn_from_step_back > start_rounding * res_epsilon;
     const bool nearer_from_step_back =
-        steps_back && miss_from(step_back.apply_point(start)) < miss &&
-        turn_from(step_back.apply_direction(start_direction)) <= turn_from(start_direction);
-    const bool from_start = miss <= lost_start_factor * res_epsilon * reach && !nearer_from_step_back;
+        steps_back && turn_from_step_back <= turn &&
+        (miss_from_step_back < miss || (turned_from_step_back && miss_from_step_back <= far_rounding));
+    const bool from_start = miss <= far_rounding && !nearer_from_step_back;
     const bool stepped_back = !from_start && steps_back;
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
     const vec2 from_direction = stepped_back ? step_back.apply_direction(start_direction) : start_direction;
