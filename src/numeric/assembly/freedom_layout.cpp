@@ -162,7 +162,12 @@ void resolve_shared_freedom(const subproblem& sub, member_record& record, int in
     freedom& own = record.freedoms[index];
     const member_record& partner = *own.owner;
     const int shared = corresponding_freedom(sub, *record.node, index, *partner.node);
-    if (index == rotation_freedom_index(sub, *record.node) && shared != index)
+    // A kind whose rotation has another index turns the other way for the same step. The partner may itself
+    // take its rotation from a record of such a kind, whose unknown is then the one shared: the record turns
+    // as that record does, not as its partner, or a line merged into a copy that turns with its set would
+    // turn against the set.
+    const bool partner_turns_back = !partner.owns(shared) && partner.rotation_reversed;
+    if (index == rotation_freedom_index(sub, *record.node) && (shared != index) != partner_turns_back)
         record.rotation_reversed = true;
 
     const freedom& source = partner.freedoms[shared >= 0 && shared < partner.freedom_count ? shared : 0];

@@ -1,6 +1,7 @@
 #include "numeric/growth/growth_walks.h"
 
 #include "graph/component_walk.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/constraints/kinds/shared_value.h"
 #include "graph/unknowns/e_node.h"
@@ -93,7 +94,10 @@ public:
     }
 
     bool accept_constraint(half_edge& edge) override {
-        if (!constraint_growth_test(edge, chains_, true, permissive_)) return false;
+        if (!constraint_growth_test(edge, chains_, true, permissive_)) {
+            if (placed_from_failed_member(edge)) give_up();
+            return false;
+        }
         if (!is_defined_or_held(edge.far_node())) {
             if (ties_to_failed_node(edge)) give_up();
             return false;
@@ -194,6 +198,17 @@ private:
     // the constraint again, and a sub-problem without it would move the node off it.
     static bool ties_to_failed_node(const half_edge& edge) {
         return edge.both_attached() && !is_held_fixed_or_moved(edge.node()) &&
+               status_open_unless_held(edge.far_node());
+    }
+
+    // The same where a member that left its set for the solve was placed from another that left with it,
+    // by the tie that keeps their places in the set: the walk does not go back to the other, and a
+    // sub-problem without the tie would move the member off it, and the set would lose its shape.
+    static bool placed_from_failed_member(const half_edge& edge) {
+        const g_node* set = edge.node().set_left_for_the_solve();
+        return set && set == edge.far_node().set_left_for_the_solve() &&
+               is_internal_constraint(edge.constraint()) && !edge.both_attached() &&
+               half_edge_dependency(edge) == 1 && !is_held_fixed_or_moved(edge.node()) &&
                status_open_unless_held(edge.far_node());
     }
 
