@@ -7,6 +7,7 @@
 #include "geometry/basic_geometry.h"
 #include "geometry/curved/curvature.h"
 #include "geometry/curved/ellipse.h"
+#include "geometry/curved/spline_geometry.h"
 #include "geometry/relations/curve_length.h"
 #include "geometry/relations/pairs.h"
 #include "support/bare_curves.h"
@@ -197,6 +198,28 @@ TEST_F(CurveSearch, TheCornersOfACurveThatOnlyTheExtensionServesAreItsToJudge) {
 
     cornered.set_made_for_extension(false);
     current_context->extension = nullptr;
+}
+
+// A solve moves a spline's control points one by one, and its corners turn with them: a line that touched
+// the spline at a corner crosses it once the leg that arrives there has swung past the line.
+TEST_F(CurveSearch, ASplineCornerIsJudgedWhereTheControlPointsNowAre) {
+    spline_geometry polyline(nullptr);
+    const std::vector<vec2> points{{0, 0}, {1, 0}, {1, 1}};
+    const std::vector<double> weights(3, 1.0), knots{0, 0, 0.5, 1, 1};
+    polyline.setup(false, false, 2, points, weights, knots, true);
+    double t = 0.25;
+    interval_piece piece;
+    ASSERT_TRUE(polyline.curve_parameter_interval()->locate(t, piece, true));
+    const interval_bound& bound = *piece.upper;
+    ASSERT_TRUE(bound.is_corner());
+    const vec2 diagonal{1, 1};
+    EXPECT_TRUE(corner(bound, polyline).takes_direction(diagonal));
+
+    polyline.set_control_point(0, {2, -1}); // the first leg now arrives along (-1, 1)
+    const corner moved(bound, polyline);
+    EXPECT_TRUE(lies_at(moved.point(), {1, 0}));
+    EXPECT_FALSE(moved.takes_direction(diagonal));
+    EXPECT_TRUE(moved.takes_direction({-1, 3}));
 }
 
 TEST_F(CurveSearch, AnEllipseGivesItsNearestFootFromAnywhere) {

@@ -23,9 +23,19 @@ bool accepted_by_extension(const interval_bound& bound) {
 
 corner::corner(const interval_bound& bound, const internal_geometry& shape) : bound_(bound) {
     const curve_frame before = bound.side_frame(discontinuity_side::lower, shape);
+    const curve_frame after = bound.side_frame(discontinuity_side::upper, shape);
+    if (shape.as_spline() && bound.is_discontinuity()) {
+        // The bound keeps the frames that it first read, and a solve that moves one control point bends the
+        // spline in a way that no motion of those frames follows: the tangents are read where the spline is.
+        const curve_frame arriving = shape.frame_at(before.t, eval_side::below);
+        point_ = arriving.point;
+        arriving_ = unit(arriving.first);
+        leaving_ = unit(shape.frame_at(after.t, eval_side::above).first);
+        return;
+    }
     point_ = before.point;
     arriving_ = unit(before.first);
-    leaving_ = unit(bound.side_frame(discontinuity_side::upper, shape).first);
+    leaving_ = unit(after.first);
 }
 
 vec2 corner::outward_normal() const {
