@@ -578,6 +578,17 @@ class PatternWithoutItsReference(unittest.TestCase):
                 miss = max(max(map(abs, patterned_without_reference(a, b, "circular", 1, pairs))) for a, b, _ in pairs)
                 self.assertEqual(miss < 1e-6, holds)
 
+    def test_pairs_placed_about_one_bisector_show_their_centre_along_it(self):
+        # b to c in one step and a to d in three, a twelfth of a turn a step: both pairs share their bisector.
+        places = [complex(2, 3) + 50 * cmath.exp(1j * math.pi / 6 * i) for i in range(4)]
+        for shift, holds in [(0, True), (0.01, False)]:
+            with self.subTest(shift=shift):
+                a, b, c, d = (Shape("point", at + (shift if i == 3 else 0)) for i, at in enumerate(places))
+                pairs = [(b, c, 1), (a, d, 3)]
+                miss = max(max(map(abs, patterned_without_reference(first, second, "circular", k, pairs)))
+                           for first, second, k in pairs)
+                self.assertEqual(miss < 1e-6, holds)
+
 
 def measured(statements, name, solved=None):
     """How far constraint `name` is from holding in the sketch that the statements draw, with the constraints
