@@ -8,7 +8,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 import judge  # noqa: E402
-from geometry import Shape, distance, normal, patterned, tangent, unit  # noqa: E402
+from geometry import Shape, distance, normal, patterned, patterned_without_reference, tangent, unit  # noqa: E402
 from judge import Fault, Report  # noqa: E402
 from sketch import Sketch  # noqa: E402
 
@@ -564,6 +564,30 @@ class PatternWithoutItsReference(unittest.TestCase):
             with self.subTest(kind=kind, pair=pair):
                 script = GROUND + reference + "pattern pt r\n" + pair + "patterned k a b pt 3\nerase r\n"
                 self.assertEqual(measured(script, "k") < 1e-9, holds)
+
+    def test_a_turn_a_hair_off_a_half_turn_far_from_its_centre_is_read_to_the_rounding(self):
+        # Members alternate between two places 33 million apart, about a centre that the pairs alone show.
+        centre, turn = complex(-8328577.3, 14425399.3), cmath.exp(1j * (math.pi - 1.2e-7))
+        places = [complex(-67.6, 62.3)]
+        for _ in range(4):
+            places.append(centre + (places[-1] - centre) * turn)
+        for shift, holds in [(0, True), (0.01, False)]:
+            with self.subTest(shift=shift):
+                circles = [Shape("circle", at + (shift if i == 2 else 0), 1 + 0j, 29.0) for i, at in enumerate(places)]
+                pairs = [(a, b, 1) for a, b in zip(circles, circles[1:])]
+                miss = max(max(map(abs, patterned_without_reference(a, b, "circular", 1, pairs))) for a, b, _ in pairs)
+                self.assertEqual(miss < 1e-6, holds)
+
+    def test_pairs_placed_about_one_bisector_show_their_centre_along_it(self):
+        # b to c in one step and a to d in three, a twelfth of a turn a step: both pairs share their bisector.
+        places = [complex(2, 3) + 50 * cmath.exp(1j * math.pi / 6 * i) for i in range(4)]
+        for shift, holds in [(0, True), (0.01, False)]:
+            with self.subTest(shift=shift):
+                a, b, c, d = (Shape("point", at + (shift if i == 3 else 0)) for i, at in enumerate(places))
+                pairs = [(b, c, 1), (a, d, 3)]
+                miss = max(max(map(abs, patterned_without_reference(first, second, "circular", k, pairs)))
+                           for first, second, k in pairs)
+                self.assertEqual(miss < 1e-6, holds)
 
 
 def measured(statements, name, solved=None):
