@@ -88,7 +88,7 @@ struct unlinking {
 struct placing_links {
     small_vector<half_edge*, 2> edges; // in the order found: one for each link
     // For each link, the fixed geometry that its stand-in is to be made to, or none where it stands itself.
-    small_vector<g_node*, 2> stand_in_anchors;
+    std::array<g_node*, 2> stand_in_anchors{};
     std::vector<std::unique_ptr<d_node, unlinking>> stand_ins;
     bool direction = false, offset = false;
     visited_nodes known;             // the fixed points known to lie on the line, with their bundles
@@ -106,17 +106,18 @@ struct placing_links {
     // made only once the placement is to be tried.
     void take(half_edge& edge, g_node& anchor) {
         g_node& far = edge.far_node();
-        const bool stands_itself = &far == &anchor || far.kind() != anchor.kind() ||
-                                   !identical(far, anchor) || is_curve_like(anchor);
+        if (&far != &anchor && far.kind() == anchor.kind() && identical(far, anchor) &&
+            !is_curve_like(anchor))
+            stand_in_anchors[static_cast<std::size_t>(edges.size())] = &anchor;
         edges.push_back(&edge);
-        stand_in_anchors.push_back(stands_itself ? nullptr : &anchor);
     }
 
     void make_stand_ins(g_node& line, constraint_ring& owner) {
         for (int i = 0; i < edges.size(); ++i) {
-            if (!stand_in_anchors[i]) continue;
+            g_node* anchor = stand_in_anchors[static_cast<std::size_t>(i)];
+            if (!anchor) continue;
             d_node& link = edges[i]->constraint();
-            d_node* stand_in = new d_node(link.type(), line, *stand_in_anchors[i], owner);
+            d_node* stand_in = new d_node(link.type(), line, *anchor, owner);
             stand_ins.emplace_back(stand_in);
             stand_in->reset();
             stand_in->sign_record().copy_signs_from(link.sign_record());
@@ -213,17 +214,14 @@ void join_points_on_placed_line(g_node& line, std::span<g_node* const> fixed_poi
     collect_incident_edges(line, collected);
     const candidate_links candidates = candidates_among(collected);
     if (!candidates.may_hold_direction || anchor_of(line)) return;
-    // Where every fixed point is on the line already, its place has nothing to tell; the joins below only add
-    // points that it knows and constraints to the line, so none that is on it now could be joined later.
-    const auto off_the_line = [&](g_node* point) {
-        return !active_link_between(line, d_type::coincident, point);
-    };
-    if (std::none_of(fixed_points.begin(), fixed_points.end(), off_the_line)) return;
     placing_links links;
     find_placing_links(candidates, directions, links);
     if (!links.complete()) return;
-    // Nor has it where the links themselves know every fixed point that is off the line.
-    const auto may_join = [&](g_node* point) { return !links.known.contains(point) && off_the_line(point); };
+    // Where every fixed point is on the line already, its place has nothing to tell; the joins below only add
+    // points that it knows and constraints to the line, so none that is on it now could be joined later.
+    const auto may_join = [&](g_node* point) {
+        return !links.known.contains(point) && !active_link_between(line, d_type::coincident, point);
+    };
     if (std::none_of(fixed_points.begin(), fixed_points.end(), may_join)) return;
     links.make_stand_ins(line, rule.implied());
     // The link found last is the first of the placement.
