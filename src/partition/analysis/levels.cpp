@@ -13,30 +13,56 @@ namespace {
 
 void mark_as_changed(g_node& node) { node.set_drag_level(1, &node); }
 
-// The end with fewer constraints gives way, and with a dimension so does what else is dimensioned to it.
-void mark_around(const d_node& constraint, const constraint_ring& host_constraints) {
+// Whether marking the node as changed would do nothing: it has the first level already, and a node's level
+// only falls. A set is left to its own marking.
+bool marked_already(const g_node& node) { return !node.is_set() && node.level != -1 && node.level <= 1; }
+
+// Visits what gives way when the constraint does not hold, until `visit` answers false: the end with fewer
+// constraints, and with a dimension what else is dimensioned to it. Answers whether it visited everything.
+template <class Visit>
+bool for_each_giving_way(const d_node& constraint, const constraint_ring& host_constraints, Visit visit) {
     g_node &a = constraint.first(), &b = constraint.second();
     const bool a_moves = !a.is_fixed_geometry(), b_moves = !b.is_fixed_geometry();
     const int surplus = a.incident.attached_count() - b.incident.attached_count();
-    if (a_moves && (!b_moves || surplus <= 0)) mark_as_changed(a);
-    if (b_moves && (!a_moves || surplus >= 0)) mark_as_changed(b);
-    if (!constraint.is_dimension()) return;
+    if (a_moves && (!b_moves || surplus <= 0) && !visit(a)) return false;
+    if (b_moves && (!a_moves || surplus >= 0) && !visit(b)) return false;
+    if (!constraint.is_dimension()) return true;
 
     for (const half_edge& edge : (b_moves ? b : a).attached_edges()) {
         const d_node& other = edge.constraint();
-        if (&other != &constraint && other.is_dimension() && host_constraints.holds(other))
-            mark_as_changed(edge.far_node());
+        if (&other != &constraint && other.is_dimension() && host_constraints.holds(other) &&
+            !visit(edge.far_node()))
+            return false;
     }
+    return true;
+}
+
+void mark_around(const d_node& constraint, const constraint_ring& host_constraints) {
+    for_each_giving_way(constraint, host_constraints, [](g_node& node) {
+        mark_as_changed(node);
+        return true;
+    });
+}
+
+// Whether marking around the constraint would change nothing, so that whether it holds need not be read:
+// all that would give way has the first level already. Where the host is asked for values it sees every
+// reading, so each is read.
+bool marks_nothing_new(const d_node& constraint, const constraint_ring& host_constraints) {
+    return !current_context->ask_host_values &&
+           for_each_giving_way(constraint, host_constraints,
+                               [](const g_node& node) { return marked_already(node); });
 }
 
 void mark_unsatisfied_levels(partition& p) {
     node_set flipped;
     for (chirality_request& request : p.chirality_requests) flipped.set(request.constraint);
     for (d_node& constraint : p.constraint_list)
-        if (flipped.is_set(constraint) || !constraint.check_satisfied())
+        if (flipped.is_set(constraint) ||
+            (!marks_nothing_new(constraint, p.constraint_list) && !constraint.check_satisfied()))
             mark_around(constraint, p.constraint_list);
     for (r_node& radius : p.radius_list)
-        if (!radius.check_satisfied()) mark_as_changed(radius.node());
+        if ((current_context->ask_host_values || !marked_already(radius.node())) && !radius.check_satisfied())
+            mark_as_changed(radius.node());
 }
 
 // Moved geometry is resolved after all else, and so stays where it was put; the simpler it is, the sooner it

@@ -87,6 +87,8 @@ struct unlinking {
 // The two links that place a line: one holds its direction to fixed geometry, the other its offset.
 struct placing_links {
     small_vector<half_edge*, 2> edges; // in the order found: one for each link
+    // For each link, the fixed geometry that its stand-in is to be made to, or none where it stands itself.
+    std::array<g_node*, 2> stand_in_anchors{};
     std::vector<std::unique_ptr<d_node, unlinking>> stand_ins;
     bool direction = false, offset = false;
     visited_nodes known;             // the fixed points known to lie on the line, with their bundles
@@ -100,20 +102,27 @@ struct placing_links {
     }
 
     // The link itself, or, where its far end only stands for fixed geometry of its own kind, the same
-    // constraint made straight to that geometry, so that the placement sees what is fixed.
-    void take(half_edge& edge, g_node& line, g_node& anchor, constraint_ring& owner) {
+    // constraint made straight to that geometry, so that the placement sees what is fixed. The stand-in is
+    // made only once the placement is to be tried.
+    void take(half_edge& edge, g_node& anchor) {
         g_node& far = edge.far_node();
-        if (&far == &anchor || far.kind() != anchor.kind() || !identical(far, anchor) ||
-            is_curve_like(anchor)) {
-            edges.push_back(&edge);
-            return;
+        if (&far != &anchor && far.kind() == anchor.kind() && identical(far, anchor) &&
+            !is_curve_like(anchor))
+            stand_in_anchors[static_cast<std::size_t>(edges.size())] = &anchor;
+        edges.push_back(&edge);
+    }
+
+    void make_stand_ins(g_node& line, constraint_ring& owner) {
+        for (int i = 0; i < edges.size(); ++i) {
+            g_node* anchor = stand_in_anchors[static_cast<std::size_t>(i)];
+            if (!anchor) continue;
+            d_node& link = edges[i]->constraint();
+            d_node* stand_in = new d_node(link.type(), line, *anchor, owner);
+            stand_ins.emplace_back(stand_in);
+            stand_in->reset();
+            stand_in->sign_record().copy_signs_from(link.sign_record());
+            edges[i] = &stand_in->first_edge();
         }
-        d_node& link = edge.constraint();
-        d_node* stand_in = new d_node(link.type(), line, anchor, owner);
-        stand_ins.emplace_back(stand_in);
-        stand_in->reset();
-        stand_in->sign_record().copy_signs_from(link.sign_record());
-        edges.push_back(&stand_in->first_edge());
     }
 };
 
@@ -148,8 +157,7 @@ g_node* offset_anchor(g_node& far) {
     return anchor && !set_of(anchor) ? anchor : nullptr;
 }
 
-void find_placing_links(g_node& line, const candidate_links& candidates, anchor_index& directions,
-                        constraint_ring& owner, placing_links& found) {
+void find_placing_links(const candidate_links& candidates, anchor_index& directions, placing_links& found) {
     for (const small_vector<half_edge*, 16>* group : {&candidates.to_others, &candidates.to_circles})
         for (half_edge* edge : *group) {
             if (found.complete()) return;
@@ -158,7 +166,7 @@ void find_placing_links(g_node& line, const candidate_links& candidates, anchor_
             if (!found.direction && constraint.is_angular()) {
                 if (g_node* anchor = directions.anchor(far)) {
                     found.direction = true;
-                    found.take(*edge, line, *anchor, owner);
+                    found.take(*edge, *anchor);
                     continue;
                 }
             }
@@ -167,7 +175,7 @@ void find_placing_links(g_node& line, const candidate_links& candidates, anchor_
             if (!anchor) continue;
             if (!found.offset) {
                 found.offset = true;
-                found.take(*edge, line, *anchor, owner);
+                found.take(*edge, *anchor);
             }
             if (anchor->is_point()) found.know(*anchor);
         }
@@ -207,7 +215,7 @@ void join_points_on_placed_line(g_node& line, std::span<g_node* const> fixed_poi
     const candidate_links candidates = candidates_among(collected);
     if (!candidates.may_hold_direction || anchor_of(line)) return;
     placing_links links;
-    find_placing_links(line, candidates, directions, rule.implied(), links);
+    find_placing_links(candidates, directions, links);
     if (!links.complete()) return;
     // Where every fixed point is on the line already, its place has nothing to tell; the joins below only add
     // points that it knows and constraints to the line, so none that is on it now could be joined later.
@@ -215,6 +223,7 @@ void join_points_on_placed_line(g_node& line, std::span<g_node* const> fixed_poi
         return !links.known.contains(point) && !active_link_between(line, d_type::coincident, point);
     };
     if (std::none_of(fixed_points.begin(), fixed_points.end(), may_join)) return;
+    links.make_stand_ins(line, rule.implied());
     // The link found last is the first of the placement.
     const std::array<half_edge*, 2> edges{links.edges[1], links.edges[0]};
     std::array<copy_sense, 2> senses{copy_sense::as_is, copy_sense::as_is};
