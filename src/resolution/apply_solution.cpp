@@ -175,8 +175,8 @@ bool placed_in_this_pass(const g_node& node) {
 }
 
 // A pattern that this pass has placed already took its centre from its members, and a node placed after it
-// was placed from it. Measuring the step puts the pattern's record back to where the pass began: the step
-// goes into its stored value, and the centre is put back where the placement moved it.
+// was placed from it. Measuring the step puts the pattern's record back to where the pass began but for the
+// step, and the centre is put back where the placement moved it.
 // A pattern that the pass has not placed may still have been moved in it, carried with its members as a
 // split brings a piece onto the geometry it was cut from; a node placed from it has been placed where it
 // stands now. Put back, the pattern would leave that node, and whatever carries the piece on from the node
@@ -186,13 +186,10 @@ bool placed_in_this_pass(const g_node& node) {
 // step stays the one that the analysis chose.
 void measure_step_in_place(circular_pattern_node& pattern, bool placed_from_it) {
     if (member_pairs(pattern).empty()) return;
-    if (!placed_in_this_pass(pattern)) {
-        if (placed_from_it) return pattern.compute_pattern_step_in_place();
-        return pattern.compute_pattern_step();
-    }
+    if (!placed_in_this_pass(pattern)) return pattern.compute_pattern_step_in_pass(placed_from_it);
     transform placed = pattern.geometry().mode_transform();
-    pattern.compute_pattern_step();
-    placed.offset0 = 0;
+    pattern.compute_pattern_step_in_pass(false);
+    placed.offset0 = pattern.geometry().mode_transform().offset0;
     pattern.geometry().set_mode_transform(placed);
 }
 

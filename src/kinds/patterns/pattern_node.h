@@ -28,6 +28,10 @@ public:
     // the step, where `compute_pattern_step` puts it back to where the pass began.
     void compute_pattern_step_in_place();
     bool steps_in_place() const { return steps_in_place_; }
+    // The same during a pass: the step goes into the pattern's record, as any motion of the pass does, so
+    // that what takes the pass back, or undoes it, takes the step back too. Publishing the pass keeps it.
+    void compute_pattern_step_in_pass(bool in_place);
+    bool steps_in_pass() const { return steps_in_pass_; }
 
     // Step counts compare modulo the number of instances in a full turn, where that is known.
     virtual int step_difference(int a, int b) const { return a - b; }
@@ -67,6 +71,7 @@ protected:
 private:
     g_node* reference_;
     bool steps_in_place_ = false;
+    bool steps_in_pass_ = false;
 };
 
 class linear_pattern_node final : public pattern_node {

@@ -25,9 +25,10 @@ void store_step(pattern_node& pattern, double step) {
         geometry.refresh_mode_transform();
     }
     // A trial measures the step where its jig has moved the members, so the step is the trial's own and goes
-    // into its record only: the stored step is what the real pass starts from, and what the host is told when
-    // a pass fails before it measures the step again.
-    if (in_trial_mode())
+    // into its record only: the stored step is what the real pass starts from. A step measured in a real pass
+    // goes into the record as well, to be kept when the pass is published: a pass that fails, or a step of it
+    // that is taken back, leaves the step where the pass found it, as it leaves the members.
+    if (in_trial_mode() || pattern.steps_in_pass())
         geometry.set_pattern_value(step);
     else
         geometry.store_pattern_value(step);
@@ -206,6 +207,11 @@ double commonest_step(const std::vector<double>& steps) {
 void pattern_node::compute_pattern_step_in_place() {
     const scoped_value in_place(steps_in_place_, true);
     compute_pattern_step();
+}
+
+void pattern_node::compute_pattern_step_in_pass(bool in_place) {
+    const scoped_value in_pass(steps_in_pass_, true);
+    in_place ? compute_pattern_step_in_place() : compute_pattern_step();
 }
 
 void linear_pattern_node::compute_pattern_step() {
