@@ -156,7 +156,9 @@ private:
                                self_symmetric_about(b, axis, detached_edges::ignored);
         if (own_image && imply_if_free(rule_, d_type::identical, a, b)) {
             identified_ = true;
-        } else if (may_be_joined(a, b, axis)) {
+        } else if (is_new(*a, *b, axis) && may_be_joined(a, b, axis)) {
+            // A circle's centre may be a point that the walk has been at already, about this very axis:
+            // stating that symmetry again would only lead back here.
             handled_.set(*rule_.state(d_type::symmetric, a, b, axis)->decomposition());
             enter({a, b, &axis});
         }
