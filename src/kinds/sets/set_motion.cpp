@@ -35,8 +35,11 @@ std::optional<transform> jig_within(const motion_left& left, double amount) {
 // One step must not shrink a set to nothing. Answers whether it had to hold this one.
 bool limit_scale_step(const g_node& set, transform& t) {
     const double least = 100 * res_angular(), asked = t.scale;
-    const double present = set.geometry().mode_transform().scale,
-                 recorded = set.geometry().mode_record().scale;
+    // An incremental pass's motion begins with the step back to where the last pass began, which takes a set
+    // that the last pass grew far back down by as much: that is no shrink of this pass, and the set's record
+    // alone, which holds what the pass adds after the step back, says how near nothing the step takes it.
+    const double recorded = set.geometry().mode_record().scale;
+    const double present = in_incremental_mode() ? recorded : set.geometry().mode_transform().scale;
     if (present < res_angular()) return false;
     bool held = false;
     if (present * asked < least) {
