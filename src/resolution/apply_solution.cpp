@@ -83,10 +83,11 @@ void mark_over_defined(std::initializer_list<graph_element*> elements) {
 }
 
 // A line takes its direction from its proxy and its position from another line. They can disagree only when
-// the direction is over defined. A stand-in for a fixed member of a set takes its place from its tie to that
-// member, or to a copy of it: marked over defined there, the tie and the copy would take the blame while the
-// pass went on, and the split that carries the copy would turn the set away from the member. The stand-in is
-// placed from its tie instead, and a disagreement is found as a failure of that placement.
+// the direction is over defined. A tie that the engine made itself, as between the members that leave a set
+// together or between a stand-in and the fixed member it stands for, is no such line: marked over defined
+// there, the tie would take the blame while the pass went on, and the line would stay where the solve left
+// it, away from the set's direction, with the constraints that turned it reported solved. The line is placed
+// from its tie instead, and a disagreement is found as a failure of that placement.
 bool line_pair_consistent(g_node& line) {
     half_edge *position = line.incident.first(), *tie = &*std::next(line.attached_edges().begin());
     if (!tie->constraint().is(d_type::parallel)) std::swap(position, tie);
@@ -95,7 +96,7 @@ bool line_pair_consistent(g_node& line) {
 
     d_node& constraint = position->constraint();
     if (is_line_line_constraint(constraint)) {
-        if ((line.is_a(node_class::cluster_proxy) && is_internal_constraint(constraint)) ||
+        if (is_internal_constraint(constraint) ||
             directions_parallel(position->far_node().geometry(), proxy.geometry()))
             return true;
         mark_over_defined({&line, &position->far_node(), &constraint, &tie->constraint()});
