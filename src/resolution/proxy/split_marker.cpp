@@ -363,7 +363,9 @@ struct members_out {
 };
 
 // The members out of a rigid set whose split is at the copies `a` and `b`: the one that the pass moved the
-// less holds the set. Nothing unless both are free geometry at least the resolution apart.
+// less holds the set. Nothing unless both are free geometry that the set holds at least the resolution apart:
+// the pass may well have put the members themselves nearer, meeting the tie between them only to the
+// resolution, and the set's other members are no less far from them for that.
 std::optional<members_out> members_taken_out(g_node& a, g_node& a_source, g_node& b, g_node& b_source) {
     const g_node* set = a.parent_set();
     if (!set || set != b.parent_set() || set->is(geometry_kind::scalable_set)) return std::nullopt;
@@ -373,7 +375,7 @@ std::optional<members_out> members_taken_out(g_node& a, g_node& a_source, g_node
                !source.is(node_status::not_changed);
     };
     if (!taken_out(a, a_source) || !taken_out(b, b_source) ||
-        closer_than_the_resolution(a_source.geometry(), b_source.geometry()))
+        closer_than_the_resolution(a.geometry(), b.geometry()))
         return std::nullopt;
     const members_out members = moved_in_this_pass(a_source) <= moved_in_this_pass(b_source)
                                     ? members_out{&a, &a_source, &b, &b_source}
