@@ -665,6 +665,21 @@ class CurveDistances(unittest.TestCase):
                 miss = max(map(abs, distance(self.FLAT, spline, value)))
                 self.assertEqual(miss < 1e-9, holds)
 
+    def test_a_polyline_is_measured_from_its_corners_where_the_other_curve_lies_before_them(self):
+        # The flat ellipse's top is at (0, 1); the corner of each polyline is above it.
+        def corner(height, left, right):
+            return Shape("spline", degree=1, controls=(-3 + left * 1j, height * 1j, 3 + right * 1j))
+
+        for spline, measure, value, holds in [
+            (corner(1, 2, 2), tangent, 0, True),  # touches at its corner, both legs above
+            (corner(1, 0.5, 2), tangent, 0, False),  # crosses there, one leg inside
+            (corner(3, 5, 5), distance, 2, True),
+            (corner(3, 5, 2), distance, 2, False),  # the right leg passes nearer, and the corner is no extreme
+        ]:
+            with self.subTest(controls=spline.controls, value=value):
+                misses = distance(self.FLAT, spline, value) if measure is distance else tangent(self.FLAT, spline)
+                self.assertEqual(max(map(abs, misses)) < 1e-9, holds)
+
     def test_a_line_along_a_spline_at_its_inflection_touches_it(self):
         # Two control points on the line make the spline run along it at the knot between them, from below it to
         # above it: the side distance stops there without turning back.

@@ -363,7 +363,9 @@ struct members_out {
 };
 
 // The members out of a rigid set whose split is at the copies `a` and `b`: the one that the pass moved the
-// less holds the set. Nothing unless both are free geometry at least the resolution apart.
+// less holds the set. Nothing unless both are free geometry that the set holds at least the resolution apart:
+// the pass may well have put the members themselves nearer, meeting the tie between them only to the
+// resolution, and the set's other members are no less far from them for that.
 std::optional<members_out> members_taken_out(g_node& a, g_node& a_source, g_node& b, g_node& b_source) {
     const g_node* set = a.parent_set();
     if (!set || set != b.parent_set() || set->is(geometry_kind::scalable_set)) return std::nullopt;
@@ -373,7 +375,7 @@ std::optional<members_out> members_taken_out(g_node& a, g_node& a_source, g_node
                !source.is(node_status::not_changed);
     };
     if (!taken_out(a, a_source) || !taken_out(b, b_source) ||
-        closer_than_the_resolution(a_source.geometry(), b_source.geometry()))
+        closer_than_the_resolution(a.geometry(), b.geometry()))
         return std::nullopt;
     const members_out members = moved_in_this_pass(a_source) <= moved_in_this_pass(b_source)
                                     ? members_out{&a, &a_source, &b, &b_source}
@@ -400,6 +402,18 @@ void keep_set_shape(const members_out& members, piece_motion how) {
     if (transform_between_g(onto_copy, members.other->geometry(), members.other_copy->geometry(), nullptr,
                             nullptr, members.other->is_line()))
         members.other->compose_transform(onto_copy, true);
+}
+
+// A rigid set that a split holds at a line of its own and at the copy of a member that left it goes onto that
+// member by a motion that the partition may take for none: its length tolerance grows with its box, which a
+// line whose point lies far out along it makes far wider than the set. Left there, the copy would stay off
+// its member by that much while the host keeps the member where the pass put it, and the set would lose its
+// shape at the host: so the set follows whenever the copy lies off its member beyond the rounding of their
+// own numbers.
+bool rigid_copy_left_off(const g_node& copy, const g_node& source) {
+    const g_node* set = copy.parent_set();
+    return set && !set->is(geometry_kind::scalable_set) && copy.proxied_node() == &source &&
+           !source.parent_set() && apart_beyond_rounding(copy.geometry(), source.geometry());
 }
 
 } // namespace
@@ -457,9 +471,11 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     const bool found = motion_onto_sources(motion);
     if (out) *out = motion;
     carried_sets carried;
-    const bool moves = !motion.is_identity(precision::rounding) ||
-                       (first_is_copy_ && apart_from_its_copy(a, a_source)) ||
-                       (second_is_copy_ && apart_from_its_copy(b, b_source));
+    const bool one_copy = first_is_copy_ != second_is_copy_;
+    const bool moves =
+        !motion.is_identity(precision::rounding) || (first_is_copy_ && apart_from_its_copy(a, a_source)) ||
+        (second_is_copy_ && apart_from_its_copy(b, b_source)) ||
+        (one_copy && (first_is_copy_ ? rigid_copy_left_off(a, a_source) : rigid_copy_left_off(b, b_source)));
     const piece_motion how = piece_carried_by(motion, request);
     if (found && moves) {
         carried = carry_piece(how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
