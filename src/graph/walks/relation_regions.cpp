@@ -12,17 +12,14 @@
 namespace rkn {
 namespace {
 
-template <class Wanted>
-void collect_boundary(g_node& start, relation_class region, bool with_detached, edge_stack& boundary,
-                      Wanted wanted) {
+// Enters each node of the region around `start` once, in the order of the walk, and hands it to `entered`
+// with the nodes entered so far, itself among them.
+template <class Entered>
+void walk_region(g_node& start, relation_class region, Entered entered) {
     node_set inside;
     const auto enter = [&](g_node& node) {
         if (!inside.set(node)) return false;
-        for (half_edge& edge : with_detached ? node.all_edges() : node.attached_edges()) {
-            d_node& c = edge.constraint();
-            if (!inside.is_set(edge.far_node()) && !c.merges(region) && wanted(c, inside))
-                boundary.push(&edge);
-        }
+        entered(node, inside);
         return true;
     };
     enter(start);
@@ -30,10 +27,32 @@ void collect_boundary(g_node& start, relation_class region, bool with_detached, 
         if (edge->merges(region) && enter(edge->far_node())) walk.descend(edge->far_node().attached_edges());
 }
 
+template <class Wanted>
+void collect_boundary(g_node& start, relation_class region, bool with_detached, edge_stack& boundary,
+                      Wanted wanted) {
+    walk_region(start, region, [&](g_node& node, node_set& inside) {
+        for (half_edge& edge : with_detached ? node.all_edges() : node.attached_edges()) {
+            d_node& c = edge.constraint();
+            if (!inside.is_set(edge.far_node()) && !c.merges(region) && wanted(c, inside))
+                boundary.push(&edge);
+        }
+    });
+}
+
 } // namespace
 
 void collect_region_boundary(g_node& node, relation_class region, edge_stack& boundary) {
     collect_boundary(node, region, false, boundary, [](d_node&, traversal_mark&) { return true; });
+}
+
+void collect_region_exits(g_node& node, relation_class region, node_stack& exits) {
+    walk_region(node, region, [&](g_node& member, const node_set& inside) {
+        for (half_edge& edge : member.attached_edges())
+            if (!inside.is_set(edge.far_node()) && !edge.constraint().merges(region)) {
+                exits.push(&member);
+                return;
+            }
+    });
 }
 
 void collect_region_boundary(g_node& node, relation_class region, d_type type, edge_stack& boundary) {

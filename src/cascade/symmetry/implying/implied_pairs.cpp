@@ -26,14 +26,19 @@ void common_tangent_symmetry(g_node& a, g_node& b, g_node& axis, g_node& circle,
         rule.state(d_type::symmetric, a, b, axis);
 }
 
-// The constraints that lead away from the nodes that share a centre.
-link_list leaving_location(g_node& node, std::optional<d_type> type = std::nullopt) {
+// The constraints of a type that lead away from the nodes that share a centre.
+link_list leaving_location(g_node& node, d_type type) {
     edge_stack boundary;
-    if (type)
-        collect_region_boundary(node, relation_class::location, *type, boundary);
-    else
-        collect_region_boundary(node, relation_class::location, boundary);
+    collect_region_boundary(node, relation_class::location, type, boundary);
     return newest_first(boundary);
+}
+
+// The nodes sharing a centre with this one from which constraints lead away, the last reached first on a
+// walk.
+node_stack location_exits(g_node& node) {
+    node_stack exits;
+    collect_region_exits(node, relation_class::location, exits);
+    return exits;
 }
 
 // A rotation takes one point to the other, and leaves the chord no choice.
@@ -176,29 +181,25 @@ void chord_symmetry_walk(partition& part, rule_context& rule) {
 // What shares the centre of one member has its image among what shares that of the other.
 void attached_node_symmetry_rule(const symmetry& pair, rule_context& rule) {
     if (!shape_has_centre(pair.first)) return;
-    const link_list around_second = leaving_location(pair.second);
+    const node_stack around_second = location_exits(pair.second);
     visited_nodes paired;
     paired.add_bundle(pair.first);
     paired.add_bundle(pair.second);
-    for (link edge : leaving_location(pair.first)) {
-        g_node& node = *edge.from;
-        if (paired.contains(node) || !is_a(node, kinds::point | kinds::circle)) continue;
-        paired.add_bundle(node);
-        // The constraints that leave one node are met one after another, and a node that failed fails again.
-        const g_node* failed = nullptr;
-        const link partner = around_second.first_where([&](link other) {
-            g_node& image = *other.from;
-            if (&image == failed) return false;
-            const bool mirrors = !paired.contains(image) && image.kind() == node.kind() &&
-                                 !symmetric_about(node, image, pair.axis) &&
-                                 (node.is_point() || circles_may_mirror(node, image, pair.axis)) &&
-                                 may_be_joined(node, image, pair.axis);
-            failed = &image;
-            return mirrors;
-        });
+    for (g_node* node : location_exits(pair.first)) {
+        if (paired.contains(*node) || !is_a(*node, kinds::point | kinds::circle)) continue;
+        paired.add_bundle(*node);
+        g_node* partner = nullptr;
+        for (g_node* image : around_second)
+            if (!paired.contains(*image) && image->kind() == node->kind() &&
+                !symmetric_about(*node, *image, pair.axis) &&
+                (node->is_point() || circles_may_mirror(*node, *image, pair.axis)) &&
+                may_be_joined(*node, *image, pair.axis)) {
+                partner = image;
+                break;
+            }
         if (!partner) continue;
-        paired.add_bundle(partner.from);
-        rule.state(d_type::symmetric, node, partner.from, pair.axis);
+        paired.add_bundle(*partner);
+        rule.state(d_type::symmetric, *node, *partner, pair.axis);
     }
 }
 
