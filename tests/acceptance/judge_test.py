@@ -592,6 +592,25 @@ class PatternWithoutItsReference(unittest.TestCase):
                 miss = max(max(map(abs, patterned_without_reference(a, b, "circular", k, pairs))) for a, b, k in pairs)
                 self.assertEqual(miss < 1e-6, holds)
 
+    def test_lines_a_hair_off_a_half_turn_show_their_centre(self):
+        # Each line lands a hair from parallel to the one before, so that the pairs fix the centre along them only
+        # faintly, and yet enough to miss the lines by far more than the rounding.
+        centre, turn = complex(48.9, -45.8), cmath.exp(1j * (math.pi - 1e-6))
+        for arm in (30.0, 1e4):
+            at, direction = centre + arm * cmath.exp(0.4j), cmath.exp(2.74j)
+            places = []
+            for _ in range(5):
+                places.append((at, direction))
+                at, direction = centre + (at - centre) * turn, direction * turn
+            for shift, holds in [(0, True), (0.01, False)]:
+                with self.subTest(arm=arm, shift=shift):
+                    lines = [Shape("line", at + (shift if i == 2 else 0) * direction * 1j, direction)
+                             for i, (at, direction) in enumerate(places)]
+                    pairs = [(a, b, 1) for a, b in zip(lines, lines[1:])]
+                    miss = max(max(map(abs, patterned_without_reference(a, b, "circular", 1, pairs)))
+                               for a, b, _ in pairs)
+                    self.assertEqual(miss < 1e-6, holds)
+
     def test_pairs_placed_about_one_bisector_show_their_centre_along_it(self):
         # b to c in one step and a to d in three, a twelfth of a turn a step: both pairs share their bisector.
         places = [complex(2, 3) + 50 * cmath.exp(1j * math.pi / 6 * i) for i in range(4)]
