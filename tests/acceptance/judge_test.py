@@ -578,6 +578,39 @@ class PatternWithoutItsReference(unittest.TestCase):
                 miss = max(max(map(abs, patterned_without_reference(a, b, "circular", 1, pairs))) for a, b, _ in pairs)
                 self.assertEqual(miss < 1e-6, holds)
 
+    def test_a_turn_a_hair_past_a_half_turn_shown_by_a_step_back_is_read_to_the_rounding(self):
+        # As above, but the last pair steps back onto the third member: the best of the motions first read misses
+        # the pairs by a ten-thousandth until it is refined further.
+        centre, turn = complex(-8328577.3, 14425399.3), cmath.exp(1j * (math.pi + 1.2e-7))
+        places = [complex(-67.6, 62.3)]
+        for _ in range(3):
+            places.append(centre + (places[-1] - centre) * turn)
+        for shift, holds in [(0, True), (0.01, False)]:
+            with self.subTest(shift=shift):
+                circles = [Shape("circle", at + (shift if i == 2 else 0), 1 + 0j, 29.0) for i, at in enumerate(places)]
+                pairs = [(a, b, 1) for a, b in zip(circles, circles[1:])] + [(circles[3], circles[2], -1)]
+                miss = max(max(map(abs, patterned_without_reference(a, b, "circular", k, pairs))) for a, b, k in pairs)
+                self.assertEqual(miss < 1e-6, holds)
+
+    def test_lines_a_hair_off_a_half_turn_show_their_centre(self):
+        # Each line lands a hair from parallel to the one before, so that the pairs fix the centre along them only
+        # faintly, and yet enough to miss the lines by far more than the rounding.
+        centre, turn = complex(48.9, -45.8), cmath.exp(1j * (math.pi - 1e-6))
+        for arm in (30.0, 1e4):
+            at, direction = centre + arm * cmath.exp(0.4j), cmath.exp(2.74j)
+            places = []
+            for _ in range(5):
+                places.append((at, direction))
+                at, direction = centre + (at - centre) * turn, direction * turn
+            for shift, holds in [(0, True), (0.01, False)]:
+                with self.subTest(arm=arm, shift=shift):
+                    lines = [Shape("line", at + (shift if i == 2 else 0) * direction * 1j, direction)
+                             for i, (at, direction) in enumerate(places)]
+                    pairs = [(a, b, 1) for a, b in zip(lines, lines[1:])]
+                    miss = max(max(map(abs, patterned_without_reference(a, b, "circular", 1, pairs)))
+                               for a, b, _ in pairs)
+                    self.assertEqual(miss < 1e-6, holds)
+
     def test_pairs_placed_about_one_bisector_show_their_centre_along_it(self):
         # b to c in one step and a to d in three, a twelfth of a turn a step: both pairs share their bisector.
         places = [complex(2, 3) + 50 * cmath.exp(1j * math.pi / 6 * i) for i in range(4)]
