@@ -515,6 +515,7 @@ void internal_line::refresh_from_host() {
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
     const double set_scale = std::exchange(absorbed_scale_, 1.0);
+    const bool after_step_back = std::exchange(absorbed_after_step_back_, false);
     if (!scales_past_start(set_scale)) return;
     const transform &solved = record(record_slot::solved), &step_back = record(record_slot::previous);
     const double reach = extent_of(point_);
@@ -536,9 +537,12 @@ void internal_line::refresh_from_host() {
     const double turn = turn_from(start_direction),
                  turn_from_step_back = turn_from(step_back.apply_direction(start_direction));
     const bool turned_from_step_back = turn - turn_from_step_back > start_rounding * res_epsilon;
+    // Nor need it have turned where the motion is known to have been composed after the step back.
     const bool nearer_from_step_back =
-        steps_back && turn_from_step_back <= turn &&
-        (miss_from_step_back < miss || (turned_from_step_back && miss_from_step_back <= far_rounding));
+        steps_back &&
+        ((after_step_back && miss_from_step_back <= far_rounding) ||
+         (turn_from_step_back <= turn &&
+          (miss_from_step_back < miss || (turned_from_step_back && miss_from_step_back <= far_rounding))));
     const bool from_start = miss <= far_rounding && !nearer_from_step_back;
     const bool stepped_back = !from_start && steps_back;
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
@@ -556,6 +560,8 @@ void internal_line::refresh_from_host() {
 
 void internal_line::note_absorbed_scale(double scale, bool whole) {
     absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
+    if (whole || scale != 1)
+        absorbed_after_step_back_ = scale != 1 && is_incremental(current_position_mode());
 }
 
 vec2 internal_circle::circle_center(coords where) const {
