@@ -74,7 +74,8 @@ struct radii {
 // millionfold past its set's scale `set_scale`, as where it began next to the origin and went far, keeps the
 // set's similarity instead, as lines do.
 std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now,
-                                         std::optional<radii> radius = std::nullopt, double set_scale = 1) {
+                                         std::optional<radii> radius = std::nullopt, double set_scale = 1,
+                                         bool went_on_from_step_back = false) {
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const std::optional<transform> back = inverse(solved);
@@ -104,10 +105,11 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
                                            start_rounding * last_place * std::abs(radius->start));
     const bool from_start = leads_on(start, transform{});
     // Both starts may lead on to within the rounding of a far place, as where the last pass moved the member
-    // little and this one sent it far: the record leads from the one that it takes nearer.
-    const bool from_step_back =
-        steps_back && leads_on(stepped_start, step_back) &&
-        (!from_start || miss_from(stepped_start, step_back) < miss_from(start, transform{}));
+    // little and this one sent it far: the record leads from the one that it takes nearer, unless the motion
+    // is known to have been composed after the step back, whichever start that rounding puts nearer.
+    const bool from_step_back = steps_back && leads_on(stepped_start, step_back) &&
+                                (!from_start || went_on_from_step_back ||
+                                 miss_from(stepped_start, step_back) < miss_from(start, transform{}));
     if (!from_start && !from_step_back) return std::nullopt;
     kept_motion kept;
     kept.from = from_step_back ? stepped_start : start;
@@ -446,14 +448,20 @@ void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
     const double set_scale = std::exchange(absorbed_scale_, 1.0);
+    const bool after_step_back = std::exchange(absorbed_after_step_back_, false);
     if (!scales_past_start(set_scale)) return;
-    if (const std::optional<kept_motion> kept = scaled_motion(*this, start, point_, std::nullopt, set_scale);
+    if (const std::optional<kept_motion> kept =
+            scaled_motion(*this, start, point_, std::nullopt, set_scale, after_step_back);
         kept && kept->record)
         record(record_slot::solved) = *kept->record;
 }
 
 void internal_point::note_absorbed_scale(double scale, bool whole) {
     absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
+    // The incremental modes compose the solved record after the step back, so it leads on from where the
+    // step back took the start.
+    if (whole || scale != 1)
+        absorbed_after_step_back_ = scale != 1 && is_incremental(current_position_mode());
 }
 
 internal_line::internal_line(const internal_line& source) : internal_geometry(geometry_kind::line) {
@@ -507,6 +515,7 @@ void internal_line::refresh_from_host() {
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
     const double set_scale = std::exchange(absorbed_scale_, 1.0);
+    const bool after_step_back = std::exchange(absorbed_after_step_back_, false);
     if (!scales_past_start(set_scale)) return;
     const transform &solved = record(record_slot::solved), &step_back = record(record_slot::previous);
     const double reach = extent_of(point_);
@@ -528,9 +537,12 @@ void internal_line::refresh_from_host() {
     const double turn = turn_from(start_direction),
                  turn_from_step_back = turn_from(step_back.apply_direction(start_direction));
     const bool turned_from_step_back = turn - turn_from_step_back > start_rounding * res_epsilon;
+    // Nor need it have turned where the motion is known to have been composed after the step back.
     const bool nearer_from_step_back =
-        steps_back && turn_from_step_back <= turn &&
-        (miss_from_step_back < miss || (turned_from_step_back && miss_from_step_back <= far_rounding));
+        steps_back &&
+        ((after_step_back && miss_from_step_back <= far_rounding) ||
+         (turn_from_step_back <= turn &&
+          (miss_from_step_back < miss || (turned_from_step_back && miss_from_step_back <= far_rounding))));
     const bool from_start = miss <= far_rounding && !nearer_from_step_back;
     const bool stepped_back = !from_start && steps_back;
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
@@ -548,6 +560,8 @@ void internal_line::refresh_from_host() {
 
 void internal_line::note_absorbed_scale(double scale, bool whole) {
     absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
+    if (whole || scale != 1)
+        absorbed_after_step_back_ = scale != 1 && is_incremental(current_position_mode());
 }
 
 vec2 internal_circle::circle_center(coords where) const {

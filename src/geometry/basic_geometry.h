@@ -48,6 +48,8 @@ private:
 
     vec2 point_{};
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the point
+    // Whether that motion was composed after the step back, as the incremental modes compose it.
+    bool absorbed_after_step_back_ = false;
 };
 
 class internal_line : public internal_geometry {
@@ -88,6 +90,8 @@ private:
     // the signs of zeros; kept, as most lines are read under a record that has not turned them.
     vec2 unturned_direction_{1.0, 0.0};
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the line
+    // Whether that motion was composed after the step back, as the incremental modes compose it.
+    bool absorbed_after_step_back_ = false;
 };
 
 class internal_circle : public internal_geometry {
