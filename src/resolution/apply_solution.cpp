@@ -84,10 +84,10 @@ void mark_over_defined(std::initializer_list<graph_element*> elements) {
 
 // A line takes its direction from its proxy and its position from another line. They can disagree only when
 // the direction is over defined. A tie that the engine made itself, as between the members that leave a set
-// together or between a stand-in and the fixed member it stands for, is no such line: marked over defined
-// there, the tie would take the blame while the pass went on, and the line would stay where the solve left
-// it, away from the set's direction, with the constraints that turned it reported solved. The line is placed
-// from its tie instead, and a disagreement is found as a failure of that placement.
+// together or between a stand-in and the fixed member it stands for, over defines nothing: marked over
+// defined there, the tie would take the blame while the pass went on, and the line would stay where the
+// solve left it, away from the set's direction, with the constraints that turned it reported solved. The
+// line is placed from its tie instead, and a disagreement is found as a failure of that placement.
 bool line_pair_consistent(g_node& line) {
     half_edge *position = line.incident.first(), *tie = &*std::next(line.attached_edges().begin());
     if (!tie->constraint().is(d_type::parallel)) std::swap(position, tie);

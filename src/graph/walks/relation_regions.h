@@ -15,8 +15,8 @@ enum class relation_class;
 // One that leads to a part of the region not reached yet counts as leading out.
 void collect_region_boundary(g_node& node, relation_class region, edge_stack& boundary);
 void collect_region_boundary(g_node& node, relation_class region, d_type type, edge_stack& boundary);
-// The nodes of the region from which such half-edges lead, each once, in the order reached: the nodes of
-// the boundary, as it lists them from the newest, are those that a walk of this stack meets.
+// The nodes of the region from which such half-edges lead, each once, in the order reached: walked from the
+// newest, the stack meets them in the order in which the boundary, walked from its newest, leaves them.
 void collect_region_exits(g_node& node, relation_class region, node_stack& exits);
 // With the detached ones, but not those that are redundant or between fixed geometry.
 void collect_active_region_boundary(g_node& node, relation_class region, d_type type, edge_stack& boundary);

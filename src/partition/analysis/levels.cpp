@@ -14,7 +14,7 @@ namespace {
 void mark_as_changed(g_node& node) { node.set_drag_level(1, &node); }
 
 // Whether marking the node as changed would do nothing: it has the first level already, and a node's level
-// only falls. A set is left to its own marking.
+// only falls. A set takes its level by a rule of its own, so it never counts as marked.
 bool marked_already(const g_node& node) { return !node.is_set() && node.level != -1 && node.level <= 1; }
 
 // Visits what gives way when the constraint does not hold, until `visit` answers false: the end with fewer

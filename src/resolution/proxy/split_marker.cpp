@@ -147,7 +147,7 @@ piece_motion single_split_marker::piece_carried_by(const transform& motion,
 
 bool single_split_marker::copy_has_landed(const carried_sets& carried) {
     g_node& source = *copy_.proxied_node();
-    // As at two places: the members that left with the bound copy must lie on their own copies in the set.
+    // Held back, the copy stays where its geometry is; carried, the members that left with it lie on theirs.
     return check_split_copies(*this, {{&copy_, &source}}, carried) &&
            (carried.held_back ? stays_on_its_source(copy_, source) : placed_members_on_their_copies(copy_)) &&
            meets_geometry_left_unplaced(copy_, source) && !left_turned_from(copy_, source, keeps_direction) &&

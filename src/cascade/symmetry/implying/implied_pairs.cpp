@@ -26,15 +26,15 @@ void common_tangent_symmetry(g_node& a, g_node& b, g_node& axis, g_node& circle,
         rule.state(d_type::symmetric, a, b, axis);
 }
 
-// The constraints of a type that lead away from the nodes that share a centre.
+// The constraints of the given type that lead away from the nodes that share this one's centre.
 link_list leaving_location(g_node& node, d_type type) {
     edge_stack boundary;
     collect_region_boundary(node, relation_class::location, type, boundary);
     return newest_first(boundary);
 }
 
-// The nodes sharing a centre with this one from which constraints lead away, the last reached first on a
-// walk.
+// The nodes that share this one's centre and from which constraints lead away: walked, the stack gives
+// the one reached last first, as the list of those constraints does.
 node_stack location_exits(g_node& node) {
     node_stack exits;
     collect_region_exits(node, relation_class::location, exits);
