@@ -165,7 +165,13 @@ bool curve_ellipse_problem::solved_at_first_corner(interval_bound& bound, double
     const corner at(bound, *first_curve());
     const closest_point nearest = ellipse_nearest_point(at.point(), *second_curve());
     if (!nearest.found || !at.takes_point(nearest.point, corner_side::outside)) return false;
-    t2 = ellipse_parameter_of_point(*second_curve(), nearest.point - axes_.centre);
+    const double angle = ellipse_parameter_of_point(*second_curve(), nearest.point - axes_.centre);
+    // An ellipse through the corner itself has no join to the corner to judge by: it touches the curve there
+    // only when its tangent keeps both legs on one side of it, and crosses the curve otherwise.
+    if (length(nearest.point - at.point()) < length_tolerance() &&
+        !at.takes_direction(axes_.frame(angle).first))
+        return false;
+    t2 = angle;
     return true;
 }
 
