@@ -61,7 +61,9 @@ public:
 
 private:
     // Outside the set, only a constraint can say that the members lie together: the fixed ones, and those
-    // that lay at one place in the set and would otherwise part.
+    // that lay at one place in the set and would otherwise part. Two lines that lie together keep one
+    // direction too, sense and all, which only the set held: their parallel is made even where their classes
+    // of directions are one already.
     void tie_fixed_to_first(constraint_ring& internal) {
         g_node* first = members_.first();
         for (g_node& member : members_) {
@@ -73,7 +75,7 @@ private:
             const d_type type = first->is_line() ? d_type::coincident : d_type::concentric;
             d_node& tie = make_internal_d_node(*first, member, type, internal);
             if (!first->is_line() || !parallel_only_within_set(tie))
-                tie.add_implied_constraints(internal, false);
+                tie.add_implied_constraints(internal, true);
             else
                 make_implied_parallel(*first, member, internal);
         }
