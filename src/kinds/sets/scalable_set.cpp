@@ -312,6 +312,12 @@ vec2 scale_centre(const scalable_set_g_node& set, double scale) {
     return {};
 }
 
+// The place of the anchor copy at the first end of the member distance, else the origin.
+vec2 anchor_point_of(const d_node& inside) {
+    const g_node& copy = inside.first();
+    return copy.is_point() ? copy.geometry().point_point() : vec2{};
+}
+
 // Moves the set by the closed form's motion, which a scale by orders of magnitude leaves only as near its
 // place as the rounding of the far places that it passes through allows: the size tie misses by that much of
 // its value. With the copies back on their members, the tie measured again gives the small scale that
@@ -511,9 +517,15 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
 
     transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
     const bool scales = std::abs(*scale - 1) > res_angular();
-    // Where a contact or the members that left the set place it after the scale, it scales about the origin.
+    // Where a contact places the set after the scale, it scales about the origin. The members that left it
+    // place it after the scale too, but a set far out, scaled about the origin, passes through places as many
+    // times farther out, and each member keeps the rounding of that place as a miss in the shape: it scales
+    // about the copy that follows its member instead, which the placing brings back.
     const bool sized_by_its_tie_alone = ties.have_size_tie_alone();
-    const vec2 centre = scales && sized_by_its_tie_alone ? scale_centre(*this, *scale) : vec2{};
+    const vec2 centre = !scales                                 ? vec2{}
+                        : sized_by_its_tie_alone                ? scale_centre(*this, *scale)
+                        : ties.member_distance && !ties.contact ? anchor_point_of(*ties.member_distance)
+                                                                : vec2{};
     if (scales) motion.scale_about(centre, *scale);
     if (const half_edge* contact = ties.contact) {
         const vec2 on_curve = contact->node().geometry().point_at(p_node_at(*contact)->parameter());
