@@ -312,10 +312,16 @@ vec2 scale_centre(const scalable_set_g_node& set, double scale) {
     return {};
 }
 
-// The place of the anchor copy at the first end of the member distance, else the origin.
-vec2 anchor_point_of(const d_node& inside) {
-    const g_node& copy = inside.first();
-    return copy.is_point() ? copy.geometry().point_point() : vec2{};
+// Where the closed form scales the set. Where a contact places the set after the scale, it scales about the
+// origin. The members that left it place it after the scale too, but a set far out, scaled about the origin,
+// passes through places as many times farther out, and each member keeps the rounding of that place as a miss
+// in the shape: it scales about the anchor copy that follows its member instead (a point at the first end of
+// the member distance), which the placing brings back.
+vec2 centre_of_scale(const scalable_set_g_node& set, const scalable_ties& ties, double scale) {
+    if (ties.have_size_tie_alone()) return scale_centre(set, scale);
+    if (!ties.member_distance || ties.contact) return {};
+    const g_node& anchor = ties.member_distance->first();
+    return anchor.is_point() ? anchor.geometry().point_point() : vec2{};
 }
 
 // Moves the set by the closed form's motion, which a scale by orders of magnitude leaves only as near its
@@ -517,15 +523,8 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
 
     transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
     const bool scales = std::abs(*scale - 1) > res_angular();
-    // Where a contact places the set after the scale, it scales about the origin. The members that left it
-    // place it after the scale too, but a set far out, scaled about the origin, passes through places as many
-    // times farther out, and each member keeps the rounding of that place as a miss in the shape: it scales
-    // about the copy that follows its member instead, which the placing brings back.
     const bool sized_by_its_tie_alone = ties.have_size_tie_alone();
-    const vec2 centre = !scales                                 ? vec2{}
-                        : sized_by_its_tie_alone                ? scale_centre(*this, *scale)
-                        : ties.member_distance && !ties.contact ? anchor_point_of(*ties.member_distance)
-                                                                : vec2{};
+    const vec2 centre = scales ? centre_of_scale(*this, ties, *scale) : vec2{};
     if (scales) motion.scale_about(centre, *scale);
     if (const half_edge* contact = ties.contact) {
         const vec2 on_curve = contact->node().geometry().point_at(p_node_at(*contact)->parameter());
