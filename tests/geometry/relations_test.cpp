@@ -213,6 +213,25 @@ TEST(Carry, LandsAReferenceToTheRoundingOfWhereItWasCarriedFrom) {
     }
 }
 
+// Two lines that meet at an angle below the angular resolution meet, if at all, some 1e14 away: a pair that
+// lies together cannot be carried onto a pair 5 apart by moving its crossing out there. Lines that truly meet
+// are still carried by their crossing.
+TEST(Carry, TakesLinesBelowTheAngularResolutionForParallel) {
+    const struct {
+        double slope;
+        bool found;
+    } cases[] = {{2.7686186676589848e-14, false}, {1e-3, true}};
+    for (const auto& [slope, found] : cases) {
+        const vec2 along = unit(vec2{1, slope});
+        const internal_line line({-4, -8}, {1, 0}), reference({1, -8}, along), target({1, -3}, along);
+        transform motion;
+        EXPECT_EQ(transform_between_g(motion, line, line, &reference, &target, false), found) << slope;
+        if (!found) {
+            EXPECT_LT(length(motion.translation()), 10) << slope;
+        }
+    }
+}
+
 TEST(Mirror, ImagesAreRecognised) {
     const internal_line axis({1, 0}, {0, 1}), line({2, 0}, {1, 1});
     EXPECT_TRUE(is_mirror_image(line, internal_line({-1, 1}, {1, -1}), axis));

@@ -48,7 +48,10 @@ bool carry_line_with_line(transform& motion, const journey& line, const journey&
     const vec2 q = line.to.line_point(), e = line.to.line_direction();
     const vec2 o = reference.from.line_point(), f = reference.from.line_direction();
     const vec2 h = reference.to.line_point(), k = reference.to.line_direction();
-    if (std::abs(cross(d, f)) > res_epsilon && std::abs(cross(e, k)) > res_epsilon) {
+    // Lines that meet at an angle below the angular resolution are parallel: where they meet lies so far
+    // out that carrying one crossing onto the other would send the pair out there, where the host's own
+    // numbers no longer hold them to their constraints.
+    if (std::abs(cross(d, f)) > res_angular() && std::abs(cross(e, k)) > res_angular()) {
         const vec2 corner = meeting(p, d, o, f);
         if (may_rotate) turn_onto(d, e, corner, motion);
         motion.translate(meeting(q, e, h, k) - corner);
