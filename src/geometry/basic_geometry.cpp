@@ -64,18 +64,25 @@ struct radii {
     double start, now;
 };
 
+// What `scaled_motion` knows of a member besides where it began and where the host has it now.
+struct scaled_motion_options {
+    std::optional<radii> radius = std::nullopt; // a circle's or an ellipse's; none for a point
+    double set_scale = 1;                       // by which the solved motion scaled a point's set
+    // The motion was composed after the step back, as the incremental modes compose it.
+    bool went_on_from_step_back = false;
+};
+
 // Once the host has taken the solved motion, which took `start` to `now` and scaled past the start on the
 // way: the solved record, from which the next evaluation steps back, as a scale where the translation that it
 // holds could not step back to where the pass began to that place's own rounding; none where it can, and
-// nothing at all where the record leads from neither start. A
-// pass that went on from the last began where the step back took the start, and its record leads on from
-// there: a circle's radius as well as its centre, since a centre on the pivot of a scaled set reads alike
-// from either start. A point of a set that grew, whose similarity about the origin would scale more than a
-// millionfold past its set's scale `set_scale`, as where it began next to the origin and went far, keeps the
-// set's similarity instead, as lines do.
+// nothing at all where the record leads from neither start. A pass that went on from the last began where the
+// step back took the start, and its record leads on from there: a circle's radius as well as its centre,
+// since a centre on the pivot of a scaled set reads alike from either start. A point of a set that grew,
+// whose similarity about the origin would scale more than a millionfold past its set's scale, as where it
+// began next to the origin and went far, keeps the set's similarity instead, as lines do.
 std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now,
-                                         std::optional<radii> radius = std::nullopt, double set_scale = 1,
-                                         bool went_on_from_step_back = false) {
+                                         const scaled_motion_options& known) {
+    const std::optional<radii>& radius = known.radius;
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const std::optional<transform> back = inverse(solved);
@@ -108,7 +115,7 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     // little and this one sent it far: the record leads from the one that it takes nearer, unless the motion
     // is known to have been composed after the step back, whichever start that rounding puts nearer.
     const bool from_step_back = steps_back && leads_on(stepped_start, step_back) &&
-                                (!from_start || went_on_from_step_back ||
+                                (!from_start || known.went_on_from_step_back ||
                                  miss_from(stepped_start, step_back) < miss_from(start, transform{}));
     if (!from_start && !from_step_back) return std::nullopt;
     kept_motion kept;
@@ -124,9 +131,9 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     // the set's scale, which that pass scales up to no more than the rounding of the far place again. Only
     // a set that grew: over the scale of one that shrank, that rounding is far coarser than the far place's
     // own, and a pass that does not scale the set back, as the next step of a drag, keeps it so.
-    if (kept.record && !radius && std::abs(set_scale) > 1 &&
-        std::abs(kept.record->scale) > lost_start_factor * std::abs(set_scale))
-        kept.record = similarity_of_set(solved, set_scale, from, now);
+    if (kept.record && !radius && std::abs(known.set_scale) > 1 &&
+        std::abs(kept.record->scale) > lost_start_factor * std::abs(known.set_scale))
+        kept.record = similarity_of_set(solved, known.set_scale, from, now);
     return kept;
 }
 
@@ -310,7 +317,7 @@ std::optional<transform> kept_circle_motion(const internal_geometry& g, double s
                                             centred_size now, bool radius_dimensioned) {
     if (!scales_past_start(set_scale)) return std::nullopt;
     std::optional<kept_motion> kept =
-        scaled_motion(g, start.centre, now.centre, radii{start.radius, now.radius});
+        scaled_motion(g, start.centre, now.centre, {.radius = radii{start.radius, now.radius}});
     if (!kept) return std::nullopt;
     // The radius scales with the record, from the radius that the pass began with.
     const double from_radius = kept->step_back ? kept->step_back->apply_radius(start.radius) : start.radius;
@@ -379,7 +386,7 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
                                              centred_size now, double start_minor, double now_minor) {
     if (!scales_past_start(set_scale)) return std::nullopt;
     const std::optional<kept_motion> kept =
-        scaled_motion(g, start.centre, now.centre, radii{start.radius, now.radius});
+        scaled_motion(g, start.centre, now.centre, {.radius = radii{start.radius, now.radius}});
     if (!kept) return std::nullopt;
     const transform& solved = g.record(record_slot::solved);
     const transform step_back = kept->step_back ? *kept->step_back : transform{};
@@ -450,8 +457,8 @@ void internal_point::refresh_from_host() {
     const double set_scale = std::exchange(absorbed_scale_, 1.0);
     const bool after_step_back = std::exchange(absorbed_after_step_back_, false);
     if (!scales_past_start(set_scale)) return;
-    if (const std::optional<kept_motion> kept =
-            scaled_motion(*this, start, point_, std::nullopt, set_scale, after_step_back);
+    if (const std::optional<kept_motion> kept = scaled_motion(
+            *this, start, point_, {.set_scale = set_scale, .went_on_from_step_back = after_step_back});
         kept && kept->record)
         record(record_slot::solved) = *kept->record;
 }
