@@ -305,6 +305,38 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     return t;
 }
 
+// Whether the solved record of a line that the host now has through `now` along the unit `now_direction`
+// leads on from where the step back took the line's start, rather than from the start itself. Both starts may
+// lead on to within the rounding of a far place, as where the set scaled about a point near the line, which
+// moved it little across itself: the record leads from the one it takes nearer, and turns no further off.
+// Where the step back turned the line by more than the rounding of a direction and the record turns it back
+// onto the line now from there, the pass went on from the step back, whichever start the rounding of the far
+// place happens to put nearer: led from the start, the record would carry that turn, and the next pass would
+// scale it up across the line. Nor need it have turned where the motion is known to have been composed after
+// the step back.
+bool leads_on_from_step_back(const internal_geometry& g, vec2 start, vec2 start_direction, vec2 now,
+                             vec2 now_direction, bool after_step_back) {
+    const transform &solved = g.record(record_slot::solved), &step_back = g.record(record_slot::previous);
+    if (step_back.is_identity(precision::rounding)) return false;
+    const auto miss_from = [&](vec2 from) {
+        return std::abs(cross(now_direction, solved.apply_point(from) - now));
+    };
+    const auto turn_from = [&](vec2 direction) {
+        return std::abs(cross(now_direction, solved.rotate_vector(direction)));
+    };
+    const double miss = miss_from(start), miss_from_step_back = miss_from(step_back.apply_point(start));
+    const double far_rounding = lost_start_factor * res_epsilon * extent_of(now);
+    const double turn = turn_from(start_direction),
+                 turn_from_step_back = turn_from(step_back.apply_direction(start_direction));
+    const bool turned_from_step_back = turn - turn_from_step_back > start_rounding * res_epsilon;
+    const bool nearer_from_step_back =
+        (after_step_back && miss_from_step_back <= far_rounding) ||
+        (turn_from_step_back <= turn &&
+         (miss_from_step_back < miss || (turned_from_step_back && miss_from_step_back <= far_rounding)));
+    const bool from_start = miss <= far_rounding && !nearer_from_step_back;
+    return !from_start;
+}
+
 // Whether `rotate_vector` of the transform gives the bits that the identity's does: those of a turn by
 // nothing, whose sine is a positive zero. The scale and translation play no part in it.
 bool turns_nothing(const transform& t) { return t.cos == 1.0 && std::bit_cast<std::uint64_t>(t.sin) == 0; }
@@ -526,32 +558,8 @@ void internal_line::refresh_from_host() {
     if (!scales_past_start(set_scale)) return;
     const transform &solved = record(record_slot::solved), &step_back = record(record_slot::previous);
     const double reach = extent_of(point_);
-    const auto miss_from = [&](vec2 from) {
-        return std::abs(cross(unit_direction_, solved.apply_point(from) - point_));
-    };
-    const auto turn_from = [&](vec2 direction) {
-        return std::abs(cross(unit_direction_, solved.rotate_vector(direction)));
-    };
-    // Both starts may lead on to within the rounding of a far place, as where the set scaled about a point
-    // near the line, which moved it little across itself: the record leads from the one it takes nearer,
-    // and turns no further off. Where the step back turned the line by more than the rounding of a
-    // direction and the record turns it back onto the line now from there, the pass went on from the step
-    // back, whichever start the rounding of the far place happens to put nearer: led from the start, the
-    // record would carry that turn, and the next pass would scale it up across the line.
-    const bool steps_back = !step_back.is_identity(precision::rounding);
-    const double miss = miss_from(start), miss_from_step_back = miss_from(step_back.apply_point(start));
-    const double far_rounding = lost_start_factor * res_epsilon * reach;
-    const double turn = turn_from(start_direction),
-                 turn_from_step_back = turn_from(step_back.apply_direction(start_direction));
-    const bool turned_from_step_back = turn - turn_from_step_back > start_rounding * res_epsilon;
-    // Nor need it have turned where the motion is known to have been composed after the step back.
-    const bool nearer_from_step_back =
-        steps_back &&
-        ((after_step_back && miss_from_step_back <= far_rounding) ||
-         (turn_from_step_back <= turn &&
-          (miss_from_step_back < miss || (turned_from_step_back && miss_from_step_back <= far_rounding))));
-    const bool from_start = miss <= far_rounding && !nearer_from_step_back;
-    const bool stepped_back = !from_start && steps_back;
+    const bool stepped_back =
+        leads_on_from_step_back(*this, start, start_direction, point_, unit_direction_, after_step_back);
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
     const vec2 from_direction = stepped_back ? step_back.apply_direction(start_direction) : start_direction;
     const double place = cross(from_direction, from);
