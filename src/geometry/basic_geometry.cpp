@@ -476,6 +476,12 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     return sized;
 }
 
+void absorbed_motion::note(double by, bool whole) {
+    scale = whole ? by : scale * by;
+    // A further scale of one leaves the motion as it was composed.
+    if (whole || by != 1) after_step_back = by != 1 && is_incremental(current_position_mode());
+}
+
 vec2 internal_point::point_point(coords where) const {
     return asking_host(*this) ? internal_geometry::point_point(where) : map_point(point_, where);
 }
@@ -486,21 +492,13 @@ vec2 internal_point::point_point(coords where) const {
 void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
-    const double set_scale = std::exchange(absorbed_scale_, 1.0);
-    const bool after_step_back = std::exchange(absorbed_after_step_back_, false);
-    if (!scales_past_start(set_scale)) return;
-    if (const std::optional<kept_motion> kept = scaled_motion(
-            *this, start, point_, {.set_scale = set_scale, .went_on_from_step_back = after_step_back});
+    const absorbed_motion absorbed = std::exchange(absorbed_, {});
+    if (!scales_past_start(absorbed.scale)) return;
+    if (const std::optional<kept_motion> kept =
+            scaled_motion(*this, start, point_,
+                          {.set_scale = absorbed.scale, .went_on_from_step_back = absorbed.after_step_back});
         kept && kept->record)
         record(record_slot::solved) = *kept->record;
-}
-
-void internal_point::note_absorbed_scale(double scale, bool whole) {
-    absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
-    // The incremental modes compose the solved record after the step back, so it leads on from where the
-    // step back took the start.
-    if (whole || scale != 1)
-        absorbed_after_step_back_ = scale != 1 && is_incremental(current_position_mode());
 }
 
 internal_line::internal_line(const internal_line& source) : internal_geometry(geometry_kind::line) {
@@ -553,13 +551,13 @@ void internal_line::refresh_from_host() {
     const item_ref line = item();
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
-    const double set_scale = std::exchange(absorbed_scale_, 1.0);
-    const bool after_step_back = std::exchange(absorbed_after_step_back_, false);
+    const absorbed_motion absorbed = std::exchange(absorbed_, {});
+    const double set_scale = absorbed.scale;
     if (!scales_past_start(set_scale)) return;
     const transform &solved = record(record_slot::solved), &step_back = record(record_slot::previous);
     const double reach = extent_of(point_);
-    const bool stepped_back =
-        leads_on_from_step_back(*this, start, start_direction, point_, unit_direction_, after_step_back);
+    const bool stepped_back = leads_on_from_step_back(*this, start, start_direction, point_, unit_direction_,
+                                                      absorbed.after_step_back);
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
     const vec2 from_direction = stepped_back ? step_back.apply_direction(start_direction) : start_direction;
     const double place = cross(from_direction, from);
@@ -571,12 +569,6 @@ void internal_line::refresh_from_host() {
     if (const std::optional<transform> kept =
             scaled_line_motion(*this, from, from_direction, point_, unit_direction_, set_scale, by_set))
         record(record_slot::solved) = *kept;
-}
-
-void internal_line::note_absorbed_scale(double scale, bool whole) {
-    absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
-    if (whole || scale != 1)
-        absorbed_after_step_back_ = scale != 1 && is_incremental(current_position_mode());
 }
 
 vec2 internal_circle::circle_center(coords where) const {
