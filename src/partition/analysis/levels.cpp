@@ -13,15 +13,13 @@ namespace {
 
 // The level of what was dragged or has changed: the first, from which the others count.
 constexpr int changed_level = 1;
-// A node's level before any is given.
-constexpr int no_level = -1;
 
 void mark_as_changed(g_node& node) { node.set_drag_level(changed_level, &node); }
 
 // Whether marking the node as changed would do nothing: it has the first level already, and a node's level
 // only falls. A set takes its level by a rule of its own, so it never counts as marked.
 bool marked_already(const g_node& node) {
-    return !node.is_set() && node.level != no_level && node.level <= changed_level;
+    return !node.is_set() && node.level != g_node::no_level && node.level <= changed_level;
 }
 
 // Visits what gives way when the constraint does not hold, until `visit` answers false: the end with fewer
