@@ -90,21 +90,21 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     // The host moved the member from where the pass began by a translation, so where that was far out, as
     // where the pass brought a grown set in again, the place now is good only to the rounding there.
     const double reach = std::max(extent_of(now), extent_of(start));
+    // How far the record, led from `from`, where `to_from` took the start, misses where the host has the
+    // member: its place, and a circle's radius.
+    const auto place_miss = [&](vec2 from) { return length(solved.apply_point(from) - now); };
+    const auto radius_miss = [&](const transform& to_from) {
+        return std::abs(solved.apply_radius(to_from.apply_radius(radius->start)) - radius->now);
+    };
     const auto leads_on = [&](vec2 from, const transform& to_from) {
-        if (length(solved.apply_point(from) - now) > lost_start_factor * res_epsilon * reach) return false;
-        if (!radius) return true;
-        const double grown = solved.apply_radius(to_from.apply_radius(radius->start));
-        return std::abs(grown - radius->now) <= lost_start_factor * res_epsilon * std::abs(radius->now);
+        if (place_miss(from) > lost_start_factor * res_epsilon * reach) return false;
+        return !radius || radius_miss(to_from) <= lost_start_factor * res_epsilon * std::abs(radius->now);
+    };
+    const auto miss_from = [&](vec2 from, const transform& to_from) {
+        return radius ? std::max(place_miss(from), radius_miss(to_from)) : place_miss(from);
     };
     const transform& step_back = g.record(record_slot::previous);
     const vec2 stepped_start = step_back.apply_point(start);
-    // How far the record misses where the host has the member from a start, a circle's radius included.
-    const auto miss_from = [&](vec2 from, const transform& to_from) {
-        const double off = length(solved.apply_point(from) - now);
-        if (!radius) return off;
-        return std::max(off,
-                        std::abs(solved.apply_radius(to_from.apply_radius(radius->start)) - radius->now));
-    };
     // A circle's step back may give it another radius and leave its centre where it is: it steps back all
     // the same, as the other members of its set do.
     const bool steps_back = !step_back.is_identity(precision::rounding) ||
