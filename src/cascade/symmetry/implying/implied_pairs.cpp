@@ -33,8 +33,8 @@ link_list leaving_location(g_node& node, d_type type) {
     return newest_first(boundary);
 }
 
-// The nodes that share this one's centre and from which constraints lead away: walked, the stack gives
-// the one reached last first, as the list of those constraints does.
+// The nodes that share this one's centre and from which constraints lead away, the one reached last first:
+// a node is paired with the first image that it may mirror, so this order decides the pairs.
 node_stack location_exits(g_node& node) {
     node_stack exits;
     collect_region_exits(node, relation_class::location, exits);
