@@ -64,18 +64,25 @@ struct radii {
     double start, now;
 };
 
+// What `scaled_motion` knows of a member besides where it began and where the host has it now.
+struct scaled_motion_options {
+    std::optional<radii> radius = std::nullopt; // a circle's or an ellipse's; none for a point
+    double set_scale = 1;                       // by which the solved motion scaled a point's set
+    // The motion was composed after the step back, as the incremental modes compose it.
+    bool went_on_from_step_back = false;
+};
+
 // Once the host has taken the solved motion, which took `start` to `now` and scaled past the start on the
 // way: the solved record, from which the next evaluation steps back, as a scale where the translation that it
 // holds could not step back to where the pass began to that place's own rounding; none where it can, and
-// nothing at all where the record leads from neither start. A
-// pass that went on from the last began where the step back took the start, and its record leads on from
-// there: a circle's radius as well as its centre, since a centre on the pivot of a scaled set reads alike
-// from either start. A point of a set that grew, whose similarity about the origin would scale more than a
-// millionfold past its set's scale `set_scale`, as where it began next to the origin and went far, keeps the
-// set's similarity instead, as lines do.
+// nothing at all where the record leads from neither start. A pass that went on from the last began where the
+// step back took the start, and its record leads on from there: a circle's radius as well as its centre,
+// since a centre on the pivot of a scaled set reads alike from either start. A point of a set that grew,
+// whose similarity about the origin would scale more than a millionfold past its set's scale, as where it
+// began next to the origin and went far, keeps the set's similarity instead, as lines do.
 std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now,
-                                         std::optional<radii> radius = std::nullopt, double set_scale = 1,
-                                         bool went_on_from_step_back = false) {
+                                         const scaled_motion_options& known) {
+    const std::optional<radii>& radius = known.radius;
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const std::optional<transform> back = inverse(solved);
@@ -83,21 +90,21 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     // The host moved the member from where the pass began by a translation, so where that was far out, as
     // where the pass brought a grown set in again, the place now is good only to the rounding there.
     const double reach = std::max(extent_of(now), extent_of(start));
+    // How far the record, led from `from`, where `to_from` took the start, misses where the host has the
+    // member: its place, and a circle's radius.
+    const auto place_miss = [&](vec2 from) { return length(solved.apply_point(from) - now); };
+    const auto radius_miss = [&](const transform& to_from) {
+        return std::abs(solved.apply_radius(to_from.apply_radius(radius->start)) - radius->now);
+    };
     const auto leads_on = [&](vec2 from, const transform& to_from) {
-        if (length(solved.apply_point(from) - now) > lost_start_factor * res_epsilon * reach) return false;
-        if (!radius) return true;
-        const double grown = solved.apply_radius(to_from.apply_radius(radius->start));
-        return std::abs(grown - radius->now) <= lost_start_factor * res_epsilon * std::abs(radius->now);
+        if (place_miss(from) > lost_start_factor * res_epsilon * reach) return false;
+        return !radius || radius_miss(to_from) <= lost_start_factor * res_epsilon * std::abs(radius->now);
+    };
+    const auto miss_from = [&](vec2 from, const transform& to_from) {
+        return radius ? std::max(place_miss(from), radius_miss(to_from)) : place_miss(from);
     };
     const transform& step_back = g.record(record_slot::previous);
     const vec2 stepped_start = step_back.apply_point(start);
-    // How far the record misses where the host has the member from a start, a circle's radius included.
-    const auto miss_from = [&](vec2 from, const transform& to_from) {
-        const double off = length(solved.apply_point(from) - now);
-        if (!radius) return off;
-        return std::max(off,
-                        std::abs(solved.apply_radius(to_from.apply_radius(radius->start)) - radius->now));
-    };
     // A circle's step back may give it another radius and leave its centre where it is: it steps back all
     // the same, as the other members of its set do.
     const bool steps_back = !step_back.is_identity(precision::rounding) ||
@@ -108,7 +115,7 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     // little and this one sent it far: the record leads from the one that it takes nearer, unless the motion
     // is known to have been composed after the step back, whichever start that rounding puts nearer.
     const bool from_step_back = steps_back && leads_on(stepped_start, step_back) &&
-                                (!from_start || went_on_from_step_back ||
+                                (!from_start || known.went_on_from_step_back ||
                                  miss_from(stepped_start, step_back) < miss_from(start, transform{}));
     if (!from_start && !from_step_back) return std::nullopt;
     kept_motion kept;
@@ -124,9 +131,9 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     // the set's scale, which that pass scales up to no more than the rounding of the far place again. Only
     // a set that grew: over the scale of one that shrank, that rounding is far coarser than the far place's
     // own, and a pass that does not scale the set back, as the next step of a drag, keeps it so.
-    if (kept.record && !radius && std::abs(set_scale) > 1 &&
-        std::abs(kept.record->scale) > lost_start_factor * std::abs(set_scale))
-        kept.record = similarity_of_set(solved, set_scale, from, now);
+    if (kept.record && !radius && std::abs(known.set_scale) > 1 &&
+        std::abs(kept.record->scale) > lost_start_factor * std::abs(known.set_scale))
+        kept.record = similarity_of_set(solved, known.set_scale, from, now);
     return kept;
 }
 
@@ -298,6 +305,38 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     return t;
 }
 
+// Whether the solved record of a line that the host now has through `now` along the unit `now_direction`
+// leads on from where the step back took the line's start, rather than from the start itself. Both starts may
+// lead on to within the rounding of a far place, as where the set scaled about a point near the line, which
+// moved it little across itself: the record leads from the one it takes nearer, and turns no further off.
+// Where the step back turned the line by more than the rounding of a direction and the record turns it back
+// onto the line now from there, the pass went on from the step back, whichever start the rounding of the far
+// place happens to put nearer: led from the start, the record would carry that turn, and the next pass would
+// scale it up across the line. Nor need it have turned where the motion is known to have been composed after
+// the step back.
+bool leads_on_from_step_back(const internal_geometry& g, vec2 start, vec2 start_direction, vec2 now,
+                             vec2 now_direction, bool after_step_back) {
+    const transform &solved = g.record(record_slot::solved), &step_back = g.record(record_slot::previous);
+    if (step_back.is_identity(precision::rounding)) return false;
+    const auto miss_from = [&](vec2 from) {
+        return std::abs(cross(now_direction, solved.apply_point(from) - now));
+    };
+    const auto turn_from = [&](vec2 direction) {
+        return std::abs(cross(now_direction, solved.rotate_vector(direction)));
+    };
+    const double miss = miss_from(start), miss_from_step_back = miss_from(step_back.apply_point(start));
+    const double far_rounding = lost_start_factor * res_epsilon * extent_of(now);
+    const double turn = turn_from(start_direction),
+                 turn_from_step_back = turn_from(step_back.apply_direction(start_direction));
+    const bool turned_from_step_back = turn - turn_from_step_back > start_rounding * res_epsilon;
+    const bool nearer_from_step_back =
+        (after_step_back && miss_from_step_back <= far_rounding) ||
+        (turn_from_step_back <= turn &&
+         (miss_from_step_back < miss || (turned_from_step_back && miss_from_step_back <= far_rounding)));
+    const bool from_start = miss <= far_rounding && !nearer_from_step_back;
+    return !from_start;
+}
+
 // Whether `rotate_vector` of the transform gives the bits that the identity's does: those of a turn by
 // nothing, whose sine is a positive zero. The scale and translation play no part in it.
 bool turns_nothing(const transform& t) { return t.cos == 1.0 && std::bit_cast<std::uint64_t>(t.sin) == 0; }
@@ -310,7 +349,7 @@ std::optional<transform> kept_circle_motion(const internal_geometry& g, double s
                                             centred_size now, bool radius_dimensioned) {
     if (!scales_past_start(set_scale)) return std::nullopt;
     std::optional<kept_motion> kept =
-        scaled_motion(g, start.centre, now.centre, radii{start.radius, now.radius});
+        scaled_motion(g, start.centre, now.centre, {.radius = radii{start.radius, now.radius}});
     if (!kept) return std::nullopt;
     // The radius scales with the record, from the radius that the pass began with.
     const double from_radius = kept->step_back ? kept->step_back->apply_radius(start.radius) : start.radius;
@@ -379,7 +418,7 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
                                              centred_size now, double start_minor, double now_minor) {
     if (!scales_past_start(set_scale)) return std::nullopt;
     const std::optional<kept_motion> kept =
-        scaled_motion(g, start.centre, now.centre, radii{start.radius, now.radius});
+        scaled_motion(g, start.centre, now.centre, {.radius = radii{start.radius, now.radius}});
     if (!kept) return std::nullopt;
     const transform& solved = g.record(record_slot::solved);
     const transform step_back = kept->step_back ? *kept->step_back : transform{};
@@ -437,6 +476,12 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     return sized;
 }
 
+void absorbed_motion::note(double by, bool whole) {
+    scale = whole ? by : scale * by;
+    // A further scale of one leaves the motion as it was composed.
+    if (whole || by != 1) after_step_back = by != 1 && is_incremental(current_position_mode());
+}
+
 vec2 internal_point::point_point(coords where) const {
     return asking_host(*this) ? internal_geometry::point_point(where) : map_point(point_, where);
 }
@@ -447,21 +492,13 @@ vec2 internal_point::point_point(coords where) const {
 void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
-    const double set_scale = std::exchange(absorbed_scale_, 1.0);
-    const bool after_step_back = std::exchange(absorbed_after_step_back_, false);
-    if (!scales_past_start(set_scale)) return;
+    const absorbed_motion absorbed = std::exchange(absorbed_, {});
+    if (!scales_past_start(absorbed.scale)) return;
     if (const std::optional<kept_motion> kept =
-            scaled_motion(*this, start, point_, std::nullopt, set_scale, after_step_back);
+            scaled_motion(*this, start, point_,
+                          {.set_scale = absorbed.scale, .went_on_from_step_back = absorbed.after_step_back});
         kept && kept->record)
         record(record_slot::solved) = *kept->record;
-}
-
-void internal_point::note_absorbed_scale(double scale, bool whole) {
-    absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
-    // The incremental modes compose the solved record after the step back, so it leads on from where the
-    // step back took the start.
-    if (whole || scale != 1)
-        absorbed_after_step_back_ = scale != 1 && is_incremental(current_position_mode());
 }
 
 internal_line::internal_line(const internal_line& source) : internal_geometry(geometry_kind::line) {
@@ -514,37 +551,13 @@ void internal_line::refresh_from_host() {
     const item_ref line = item();
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
-    const double set_scale = std::exchange(absorbed_scale_, 1.0);
-    const bool after_step_back = std::exchange(absorbed_after_step_back_, false);
+    const absorbed_motion absorbed = std::exchange(absorbed_, {});
+    const double set_scale = absorbed.scale;
     if (!scales_past_start(set_scale)) return;
     const transform &solved = record(record_slot::solved), &step_back = record(record_slot::previous);
     const double reach = extent_of(point_);
-    const auto miss_from = [&](vec2 from) {
-        return std::abs(cross(unit_direction_, solved.apply_point(from) - point_));
-    };
-    const auto turn_from = [&](vec2 direction) {
-        return std::abs(cross(unit_direction_, solved.rotate_vector(direction)));
-    };
-    // Both starts may lead on to within the rounding of a far place, as where the set scaled about a point
-    // near the line, which moved it little across itself: the record leads from the one it takes nearer,
-    // and turns no further off. Where the step back turned the line by more than the rounding of a
-    // direction and the record turns it back onto the line now from there, the pass went on from the step
-    // back, whichever start the rounding of the far place happens to put nearer: led from the start, the
-    // record would carry that turn, and the next pass would scale it up across the line.
-    const bool steps_back = !step_back.is_identity(precision::rounding);
-    const double miss = miss_from(start), miss_from_step_back = miss_from(step_back.apply_point(start));
-    const double far_rounding = lost_start_factor * res_epsilon * reach;
-    const double turn = turn_from(start_direction),
-                 turn_from_step_back = turn_from(step_back.apply_direction(start_direction));
-    const bool turned_from_step_back = turn - turn_from_step_back > start_rounding * res_epsilon;
-    // Nor need it have turned where the motion is known to have been composed after the step back.
-    const bool nearer_from_step_back =
-        steps_back &&
-        ((after_step_back && miss_from_step_back <= far_rounding) ||
-         (turn_from_step_back <= turn &&
-          (miss_from_step_back < miss || (turned_from_step_back && miss_from_step_back <= far_rounding))));
-    const bool from_start = miss <= far_rounding && !nearer_from_step_back;
-    const bool stepped_back = !from_start && steps_back;
+    const bool stepped_back = leads_on_from_step_back(*this, start, start_direction, point_, unit_direction_,
+                                                      absorbed.after_step_back);
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
     const vec2 from_direction = stepped_back ? step_back.apply_direction(start_direction) : start_direction;
     const double place = cross(from_direction, from);
@@ -556,12 +569,6 @@ void internal_line::refresh_from_host() {
     if (const std::optional<transform> kept =
             scaled_line_motion(*this, from, from_direction, point_, unit_direction_, set_scale, by_set))
         record(record_slot::solved) = *kept;
-}
-
-void internal_line::note_absorbed_scale(double scale, bool whole) {
-    absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
-    if (whole || scale != 1)
-        absorbed_after_step_back_ = scale != 1 && is_incremental(current_position_mode());
 }
 
 vec2 internal_circle::circle_center(coords where) const {

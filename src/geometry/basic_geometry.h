@@ -25,6 +25,17 @@ struct centred_size {
 std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, centred_size start,
                                              centred_size now, double start_minor, double now_minor);
 
+// What the solved motion has done to a point or a line since the host last gave it: the scale that it has
+// taken into the translation, and whether it was composed after the step back, as the incremental modes
+// compose it.
+struct absorbed_motion {
+    double scale = 1.0;
+    bool after_step_back = false;
+
+    // Takes in a further scale, or with `whole` the scale of the whole motion.
+    void note(double by, bool whole);
+};
+
 class internal_point : public internal_geometry {
 public:
     explicit internal_point(vec2 point) : internal_geometry(geometry_kind::point), point_(point) {}
@@ -43,13 +54,11 @@ public:
     void refresh_from_host() override;
 
 private:
-    void note_absorbed_scale(double scale, bool whole) override;
-    double absorbed_scale() const override { return absorbed_scale_; }
+    void note_absorbed_scale(double scale, bool whole) override { absorbed_.note(scale, whole); }
+    double absorbed_scale() const override { return absorbed_.scale; }
 
     vec2 point_{};
-    double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the point
-    // Whether that motion was composed after the step back, as the incremental modes compose it.
-    bool absorbed_after_step_back_ = false;
+    absorbed_motion absorbed_;
 };
 
 class internal_line : public internal_geometry {
@@ -80,8 +89,8 @@ public:
     void refresh_from_host() override;
 
 private:
-    void note_absorbed_scale(double scale, bool whole) override;
-    double absorbed_scale() const override { return absorbed_scale_; }
+    void note_absorbed_scale(double scale, bool whole) override { absorbed_.note(scale, whole); }
+    double absorbed_scale() const override { return absorbed_.scale; }
 
     vec2 point_{};
     vec2 direction_{1.0, 0.0}; // as given
@@ -89,9 +98,7 @@ private:
     // The unit direction as a turn by nothing maps it, which differs from it at most in its last digits and
     // the signs of zeros; kept, as most lines are read under a record that has not turned them.
     vec2 unturned_direction_{1.0, 0.0};
-    double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the line
-    // Whether that motion was composed after the step back, as the incremental modes compose it.
-    bool absorbed_after_step_back_ = false;
+    absorbed_motion absorbed_;
 };
 
 class internal_circle : public internal_geometry {

@@ -335,7 +335,8 @@ public:
     // A copy of a point or a circle that a scalable set carried onto its source, keeping no scale where
     // neither does: takes the source's record, so that the copy starts the next pass where its source does,
     // and not off it by the rounding of the far place where the two met, which the set, scaling back, would
-    // magnify. A circle's radius keeps its own step back.
+    // magnify. A circle's radius keeps its own step back. Given the copy's `set`, a source that stays where
+    // its pass began may be met to the rounding of as far out as the set's motion took the copy.
     void take_step_back_of_source(const internal_geometry* set = nullptr);
     // A copy of a point that moved as its scalable set did, the set's scale taken into a translation: takes
     // the set's own record, so that the next pass steps back by the set's scale from where its source now is,

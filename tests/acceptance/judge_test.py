@@ -521,6 +521,19 @@ class PatternedLinesAlongADirection(unittest.TestCase):
 class PatternWithoutItsReference(unittest.TestCase):
     """Erasing a pattern's reference leaves the pattern and its patterned constraints, its direction or centre free."""
 
+    @staticmethod
+    def turned(first, centre, turn, steps):
+        """`first` and the places that `steps` turns about `centre` take it to, one after another."""
+        places = [first]
+        for _ in range(steps):
+            places.append(centre + (places[-1] - centre) * turn)
+        return places
+
+    @staticmethod
+    def worst_circular_miss(pairs):
+        """The largest miss of any pair from the circular pattern that the pairs alone place."""
+        return max(max(map(abs, patterned_without_reference(a, b, "circular", k, pairs))) for a, b, k in pairs)
+
     def judged(self, reference, after):
         script = GROUND + reference + "pattern pt r\npoint a 0 0\npoint b 1 0\npoint c 2 0\npoint e 5 5\n"
         script += "patterned k1 a b pt 1\npatterned k2 b c pt 1\npatterned k3 a e pt 4\nevaluate\nerase r\nevaluate\n"
@@ -568,29 +581,23 @@ class PatternWithoutItsReference(unittest.TestCase):
     def test_a_turn_a_hair_off_a_half_turn_far_from_its_centre_is_read_to_the_rounding(self):
         # Members alternate between two places 33 million apart, about a centre that the pairs alone show.
         centre, turn = complex(-8328577.3, 14425399.3), cmath.exp(1j * (math.pi - 1.2e-7))
-        places = [complex(-67.6, 62.3)]
-        for _ in range(4):
-            places.append(centre + (places[-1] - centre) * turn)
+        places = self.turned(complex(-67.6, 62.3), centre, turn, 4)
         for shift, holds in [(0, True), (0.01, False)]:
             with self.subTest(shift=shift):
                 circles = [Shape("circle", at + (shift if i == 2 else 0), 1 + 0j, 29.0) for i, at in enumerate(places)]
                 pairs = [(a, b, 1) for a, b in zip(circles, circles[1:])]
-                miss = max(max(map(abs, patterned_without_reference(a, b, "circular", 1, pairs))) for a, b, _ in pairs)
-                self.assertEqual(miss < 1e-6, holds)
+                self.assertEqual(self.worst_circular_miss(pairs) < 1e-6, holds)
 
     def test_a_turn_a_hair_past_a_half_turn_shown_by_a_step_back_is_read_to_the_rounding(self):
         # As above, but the last pair steps back onto the third member: the best of the motions first read misses
         # the pairs by a ten-thousandth until it is refined further.
         centre, turn = complex(-8328577.3, 14425399.3), cmath.exp(1j * (math.pi + 1.2e-7))
-        places = [complex(-67.6, 62.3)]
-        for _ in range(3):
-            places.append(centre + (places[-1] - centre) * turn)
+        places = self.turned(complex(-67.6, 62.3), centre, turn, 3)
         for shift, holds in [(0, True), (0.01, False)]:
             with self.subTest(shift=shift):
                 circles = [Shape("circle", at + (shift if i == 2 else 0), 1 + 0j, 29.0) for i, at in enumerate(places)]
                 pairs = [(a, b, 1) for a, b in zip(circles, circles[1:])] + [(circles[3], circles[2], -1)]
-                miss = max(max(map(abs, patterned_without_reference(a, b, "circular", k, pairs))) for a, b, k in pairs)
-                self.assertEqual(miss < 1e-6, holds)
+                self.assertEqual(self.worst_circular_miss(pairs) < 1e-6, holds)
 
     def test_lines_a_hair_off_a_half_turn_show_their_centre(self):
         # Each line lands a hair from parallel to the one before, so that the pairs fix the centre along them only
@@ -607,9 +614,7 @@ class PatternWithoutItsReference(unittest.TestCase):
                     lines = [Shape("line", at + (shift if i == 2 else 0) * direction * 1j, direction)
                              for i, (at, direction) in enumerate(places)]
                     pairs = [(a, b, 1) for a, b in zip(lines, lines[1:])]
-                    miss = max(max(map(abs, patterned_without_reference(a, b, "circular", 1, pairs)))
-                               for a, b, _ in pairs)
-                    self.assertEqual(miss < 1e-6, holds)
+                    self.assertEqual(self.worst_circular_miss(pairs) < 1e-6, holds)
 
     def test_pairs_placed_about_one_bisector_show_their_centre_along_it(self):
         # b to c in one step and a to d in three, a twelfth of a turn a step: both pairs share their bisector.
@@ -618,9 +623,7 @@ class PatternWithoutItsReference(unittest.TestCase):
             with self.subTest(shift=shift):
                 a, b, c, d = (Shape("point", at + (shift if i == 3 else 0)) for i, at in enumerate(places))
                 pairs = [(b, c, 1), (a, d, 3)]
-                miss = max(max(map(abs, patterned_without_reference(first, second, "circular", k, pairs)))
-                           for first, second, k in pairs)
-                self.assertEqual(miss < 1e-6, holds)
+                self.assertEqual(self.worst_circular_miss(pairs) < 1e-6, holds)
 
 
 def measured(statements, name, solved=None):

@@ -65,7 +65,7 @@ private:
 };
 
 bool take_level(g_node& node, int level) {
-    if (node.level != -1 && level >= node.level) return false;
+    if (node.level != g_node::no_level && level >= node.level) return false;
     node.level = level;
     node.set_level_distance(0);
     return true;

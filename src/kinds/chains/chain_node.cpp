@@ -20,8 +20,6 @@
 namespace rkn {
 namespace {
 
-constexpr int no_level = -1;
-
 bool is_placeable(g_node& node) { return node.solvability() == solve_code::closed_form; }
 bool is_free_and_placeable(g_node& node) { return node.fixity == fixed_state::free && is_placeable(node); }
 

@@ -117,7 +117,7 @@ void set_g_node::refresh_geometry(bool flag, bool with_constraints, bool with_pa
 }
 
 void set_g_node::set_drag_level(int new_level, g_node* origin) {
-    if (is_fixed_geometry() || origin == this || (level != -1 && level <= new_level)) return;
+    if (is_fixed_geometry() || origin == this || (level != no_level && level <= new_level)) return;
     level = new_level;
     set_level_distance(0);
     for (g_node& member : members) member.set_drag_level(new_level, origin ? origin : this);

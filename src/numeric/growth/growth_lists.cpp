@@ -49,13 +49,17 @@ bool growth_eligible(const g_node& node) {
     return !node.is(geometry_kind::internal) || places_group(node) || node.is_subproblem_node();
 }
 
-int half_edge_dependency(const half_edge& edge) {
-    if (edge.both_detached()) return 0;
-    if (!edge.both_attached()) return edge.is_attached() ? 1 : -1;
+edge_dependency half_edge_dependency(const half_edge& edge) {
+    if (edge.both_detached()) return edge_dependency::none;
+    if (!edge.both_attached())
+        return edge.is_attached() ? edge_dependency::placed_from_far_node
+                                  : edge_dependency::far_node_placed_from_here;
     const bool held_here = is_held_fixed(edge.node()), held_there = is_held_fixed(edge.far_node());
-    if ((held_there && !held_here) || edge.node().is(geometry_kind::structure)) return 1;
-    if ((held_here && !held_there) || edge.far_node().is(geometry_kind::structure)) return -1;
-    return 0;
+    if ((held_there && !held_here) || edge.node().is(geometry_kind::structure))
+        return edge_dependency::placed_from_far_node;
+    if ((held_here && !held_there) || edge.far_node().is(geometry_kind::structure))
+        return edge_dependency::far_node_placed_from_here;
+    return edge_dependency::none;
 }
 
 growth_lists::growth_lists(const growth_contents& start) : growth_contents(start) {
@@ -125,7 +129,8 @@ bool growth_lists::grow_from(g_node& node) {
 
     if (!is_profile)
         for (half_edge& edge : node.all_edges())
-            if (half_edge_dependency(edge) == 1 || is_single_owner_of_unknown(edge.constraint()))
+            if (half_edge_dependency(edge) == edge_dependency::placed_from_far_node ||
+                is_single_owner_of_unknown(edge.constraint()))
                 if (!add_constraint(edge.holder()) || !add_member(edge.far_node())) return false;
     for (half_edge& edge : node.radius_edges.all())
         if (!add_constraint(edge.holder())) return false;

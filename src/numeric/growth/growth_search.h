@@ -16,7 +16,12 @@ enum class growth_result {
 growth_result growth_search_run(g_node& failed_node, bool report_rank_deficiency, bool realign,
                                 bool flag_members);
 
-// 1 when the edge's node was placed from the far node, -1 for the reverse, 0 when neither.
-int half_edge_dependency(const half_edge& edge);
+// Which end of a half-edge was placed from the other.
+enum class edge_dependency {
+    none,
+    placed_from_far_node,
+    far_node_placed_from_here,
+};
+edge_dependency half_edge_dependency(const half_edge& edge);
 
 } // namespace rkn

@@ -63,8 +63,9 @@ bool constraint_growth_test(const half_edge& edge, const traversal_mark& chains,
     if (edge.both_detached()) return mirror_pair_test(edge, skip_clusters);
     if ((edge.both_attached() && edge.holder().variable_link) || constraint_joins_related(edge, chains))
         return true;
-    const int dependency = half_edge_dependency(edge);
-    return dependency == -1 || (backwards && dependency == 1);
+    const edge_dependency dependency = half_edge_dependency(edge);
+    return dependency == edge_dependency::far_node_placed_from_here ||
+           (backwards && dependency == edge_dependency::placed_from_far_node);
 }
 
 class growth_visitor : public component_visitor {
@@ -208,8 +209,8 @@ private:
         const g_node* set = edge.node().set_left_for_the_solve();
         return set && set == edge.far_node().set_left_for_the_solve() &&
                is_internal_constraint(edge.constraint()) && !edge.both_attached() &&
-               half_edge_dependency(edge) == 1 && !is_held_fixed_or_moved(edge.node()) &&
-               status_open_unless_held(edge.far_node());
+               half_edge_dependency(edge) == edge_dependency::placed_from_far_node &&
+               !is_held_fixed_or_moved(edge.node()) && status_open_unless_held(edge.far_node());
     }
 
     bool give_up() { return result.ok = false; }

@@ -11,11 +11,16 @@
 namespace rkn {
 namespace {
 
-void mark_as_changed(g_node& node) { node.set_drag_level(1, &node); }
+// The level of what was dragged or has changed: the first, from which the others count.
+constexpr int changed_level = 1;
+
+void mark_as_changed(g_node& node) { node.set_drag_level(changed_level, &node); }
 
 // Whether marking the node as changed would do nothing: it has the first level already, and a node's level
 // only falls. A set takes its level by a rule of its own, so it never counts as marked.
-bool marked_already(const g_node& node) { return !node.is_set() && node.level != -1 && node.level <= 1; }
+bool marked_already(const g_node& node) {
+    return !node.is_set() && node.level != g_node::no_level && node.level <= changed_level;
+}
 
 // Visits what gives way when the constraint does not hold, until `visit` answers false: the end with fewer
 // constraints, and with a dimension what else is dimensioned to it. Answers whether it visited everything.
@@ -53,6 +58,11 @@ bool marks_nothing_new(const d_node& constraint, const constraint_ring& host_con
                                [](const g_node& node) { return marked_already(node); });
 }
 
+// The same for a radius, whose node alone gives way.
+bool marks_nothing_new(const r_node& radius) {
+    return !current_context->ask_host_values && marked_already(radius.node());
+}
+
 void mark_unsatisfied_levels(partition& p) {
     node_set flipped;
     for (chirality_request& request : p.chirality_requests) flipped.set(request.constraint);
@@ -61,8 +71,7 @@ void mark_unsatisfied_levels(partition& p) {
             (!marks_nothing_new(constraint, p.constraint_list) && !constraint.check_satisfied()))
             mark_around(constraint, p.constraint_list);
     for (r_node& radius : p.radius_list)
-        if ((current_context->ask_host_values || !marked_already(radius.node())) && !radius.check_satisfied())
-            mark_as_changed(radius.node());
+        if (!marks_nothing_new(radius) && !radius.check_satisfied()) mark_as_changed(radius.node());
 }
 
 // Moved geometry is resolved after all else, and so stays where it was put; the simpler it is, the sooner it
@@ -82,7 +91,7 @@ void assign_minimum_move_levels(partition& p, node_span listed) {
         // A set that is its own origin takes no level, so a moved set is given its level as though it were
         // reached: its members and what is tied to them are then ordered from it, and go where it is put.
         g_node* origin = moving && node->is_set() ? nullptr : node;
-        node->set_drag_level(is_drag(p.kind) ? 1 : moving ? index : count + index, origin);
+        node->set_drag_level(is_drag(p.kind) ? changed_level : moving ? index : count + index, origin);
     }
     if (!is_drag(p.kind)) {
         index = 0;

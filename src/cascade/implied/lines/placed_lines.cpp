@@ -87,8 +87,8 @@ struct unlinking {
 // The two links that place a line: one holds its direction to fixed geometry, the other its offset.
 struct placing_links {
     small_vector<half_edge*, 2> edges; // in the order found: one for each link
-    // For each link, the fixed geometry that its stand-in is to be made to, or none where it stands itself.
-    std::array<g_node*, 2> stand_in_anchors{};
+    // For each link, the fixed geometry that its stand-in is to be made to, or null where it stands itself.
+    small_vector<g_node*, 2> stand_in_anchors;
     std::vector<std::unique_ptr<d_node, unlinking>> stand_ins;
     bool direction = false, offset = false;
     visited_nodes known;             // the fixed points known to lie on the line, with their bundles
@@ -106,15 +106,15 @@ struct placing_links {
     // made only once the placement is to be tried.
     void take(half_edge& edge, g_node& anchor) {
         g_node& far = edge.far_node();
-        if (&far != &anchor && far.kind() == anchor.kind() && identical(far, anchor) &&
-            !is_curve_like(anchor))
-            stand_in_anchors[static_cast<std::size_t>(edges.size())] = &anchor;
+        const bool stands_for_anchor = &far != &anchor && far.kind() == anchor.kind() &&
+                                       identical(far, anchor) && !is_curve_like(anchor);
+        stand_in_anchors.push_back(stands_for_anchor ? &anchor : nullptr);
         edges.push_back(&edge);
     }
 
     void make_stand_ins(g_node& line, constraint_ring& owner) {
         for (int i = 0; i < edges.size(); ++i) {
-            g_node* anchor = stand_in_anchors[static_cast<std::size_t>(i)];
+            g_node* anchor = stand_in_anchors[i];
             if (!anchor) continue;
             d_node& link = edges[i]->constraint();
             d_node* stand_in = new d_node(link.type(), line, *anchor, owner);

@@ -33,8 +33,8 @@ link_list leaving_location(g_node& node, d_type type) {
     return newest_first(boundary);
 }
 
-// The nodes that share this one's centre and from which constraints lead away: walked, the stack gives
-// the one reached last first, as the list of those constraints does.
+// The nodes that share this one's centre and from which constraints lead away, the one reached last first:
+// a node is paired with the first image that it may mirror, so this order decides the pairs.
 node_stack location_exits(g_node& node) {
     node_stack exits;
     collect_region_exits(node, relation_class::location, exits);
@@ -178,6 +178,12 @@ void chord_symmetry_walk(partition& part, rule_context& rule) {
         if (is_anchor(line)) examine(*line);
 }
 
+// Whether `image` may be stated the mirror image of `node` in `axis`, which it is not yet.
+bool may_be_mirror_image(g_node& node, g_node& image, g_node& axis) {
+    return image.kind() == node.kind() && !symmetric_about(node, image, axis) &&
+           (node.is_point() || circles_may_mirror(node, image, axis)) && may_be_joined(node, image, axis);
+}
+
 // What shares the centre of one member has its image among what shares that of the other.
 void attached_node_symmetry_rule(const symmetry& pair, rule_context& rule) {
     if (!shape_has_centre(pair.first)) return;
@@ -188,18 +194,13 @@ void attached_node_symmetry_rule(const symmetry& pair, rule_context& rule) {
     for (g_node* node : location_exits(pair.first)) {
         if (paired.contains(*node) || !is_a(*node, kinds::point | kinds::circle)) continue;
         paired.add_bundle(*node);
-        g_node* partner = nullptr;
-        for (g_node* image : around_second)
-            if (!paired.contains(*image) && image->kind() == node->kind() &&
-                !symmetric_about(*node, *image, pair.axis) &&
-                (node->is_point() || circles_may_mirror(*node, *image, pair.axis)) &&
-                may_be_joined(*node, *image, pair.axis)) {
-                partner = image;
-                break;
-            }
-        if (!partner) continue;
-        paired.add_bundle(*partner);
-        rule.state(d_type::symmetric, *node, *partner, pair.axis);
+        const auto found = std::find_if(around_second.begin(), around_second.end(), [&](g_node* image) {
+            return !paired.contains(*image) && may_be_mirror_image(*node, *image, pair.axis);
+        });
+        if (found == around_second.end()) continue;
+        g_node& partner = **found;
+        paired.add_bundle(partner);
+        rule.state(d_type::symmetric, *node, partner, pair.axis);
     }
 }
 
