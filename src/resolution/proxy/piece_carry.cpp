@@ -291,7 +291,7 @@ bool stays_on_its_source(const g_node& copy, const g_node& source) {
 
 bool placed_members_on_their_copies(const g_node& copy) {
     const g_node* set = copy.parent_set();
-    if (!set || !set->member_list()) return true;
+    if (!set || !set->member_list() || set->stands_in()) return true;
     return std::none_of(set->member_list()->begin(), set->member_list()->end(), [&](const g_node& member) {
         const g_node* source = member.proxied_node();
         if (&member == &copy || !source || source == &member || source->parent_set()) return false;

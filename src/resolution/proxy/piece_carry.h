@@ -70,7 +70,10 @@ bool stays_on_its_source(const g_node& copy, const g_node& source);
 // The members that left a set at the place of one of its copies left with that copy, and the pass places them
 // on their own. Each that it has placed already must lie where its copy in the set lies: else the set has
 // been placed apart from a member of its own, and has lost its shape. A motion that brought the bound copy
-// onto its geometry says nothing of the others at its place, so each is judged.
+// onto its geometry says nothing of the others at its place, so each is judged. A copy of a set that a piece
+// holds lies where the piece was placed until the split that made it carries it onto the set it stands for,
+// later in the pass: its members cannot be judged against their geometry before then, and are not, for the
+// copy goes onto that set, whose own split judges its members there.
 bool placed_members_on_their_copies(const g_node& copy);
 
 // A copy in a set of geometry that has left it, lying apart from that geometry by the resolution or more.
