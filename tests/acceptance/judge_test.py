@@ -933,6 +933,14 @@ class Erasing(unittest.TestCase):
                 before.statuses["v"], before.numbers["v"] = "G_WELL_DEFINED", [5.0]
                 self.assertTrue(verdict(script.format(erased), [before, after]))
 
+    def test_a_change_of_an_erased_dimension_changes_nothing(self):
+        script = GROUND + "point a 0 0\npoint b 5 0\ndistance k a b 5\nevaluate\nerase {}\nchange k 7\nevaluate\n"
+        places = {**AXIS, "a": (0, 0), "b": (5, 0)}
+        for erased, left in [("k", ["a", "b"]), ("b", ["a"])]:
+            with self.subTest(erased=erased):
+                after = report({**AXIS, **{n: places[n] for n in left}})
+                self.assertTrue(verdict(script.format(erased), [report(places, ["k"]), after]))
+
 
 class PointNearASplineKnot(unittest.TestCase):
     def test_a_point_on_a_long_leg_just_short_of_a_knot_is_on_the_spline(self):
