@@ -540,8 +540,7 @@ private:
         const std::size_t choice = below(9);
         if (choice % 3) return say({"drag", dragged, dx, dy, size() % 3 + 1, mode()}, dragged);
         const bool sized = choice / 3 > 0, kept = choice / 3 == 1;
-        double radius = std::max(std::abs(dx), std::abs(dy)),
-               minor_radius = std::min(std::abs(dx), std::abs(dy));
+        double radius = std::abs(dx), minor_radius = std::min(std::abs(dx), std::abs(dy));
         if (dragged && kept) radius = dragged->radius, minor_radius = dragged->minor_radius;
         const std::string radii = !sized ? "none"
                                   : kept ? "kept"
