@@ -936,6 +936,23 @@ class Erasing(unittest.TestCase):
                 before.statuses["v"], before.numbers["v"] = "G_WELL_DEFINED", [5.0]
                 self.assertTrue(verdict(script.format(erased), [before, after]))
 
+    def test_a_change_of_an_erased_dimension_changes_nothing(self):
+        script = GROUND + "point a 0 0\npoint b 5 0\ndistance k a b 5\nevaluate\nerase {}\nchange k 7\nevaluate\n"
+        places = {**AXIS, "a": (0, 0), "b": (5, 0)}
+        for erased, left in [("k", ["a", "b"]), ("b", ["a"])]:
+            with self.subTest(erased=erased):
+                after = report({**AXIS, **{n: places[n] for n in left}})
+                self.assertTrue(verdict(script.format(erased), [report(places, ["k"]), after]))
+
+    def test_a_variable_of_an_erased_dimension_is_refused(self):
+        script = GROUND + "point a 0 0\npoint b 5 0\ndistance k a b 5\nevaluate\nerase k\nvariable v of k\nevaluate\n"
+        places = {**AXIS, "a": (0, 0), "b": (5, 0)}
+        for status, holds in [("REFUSED", True), ("G_WELL_DEFINED", False)]:
+            with self.subTest(status=status):
+                after = report(places)
+                after.statuses["v"], after.numbers["v"] = status, []
+                self.assertEqual(verdict(script, [report(places, ["k"]), after]), holds)
+
 
 class PointNearASplineKnot(unittest.TestCase):
     def test_a_point_on_a_long_leg_just_short_of_a_knot_is_on_the_spline(self):

@@ -593,6 +593,40 @@ TEST(move, says_whether_the_nodes_got_where_they_were_put) {
               RKN_M_AND_E_FAILED);
 }
 
+// The values are the new radii, not changes of them. One below the resolution leaves its radius alone, save
+// that a circle that may shrink to a point takes it.
+TEST(move, gives_the_values_as_new_radii) {
+    const double absent = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* moved;
+        bool zero_allowed;
+        double first, second; // NaN: the array is not given
+        double radius, minor_radius;
+    } cases[] = {
+        {"c", true, 3, absent, 3, 0},      {"c", true, 0, absent, 0, 0},  {"c", false, 0, absent, 2, 0},
+        {"c", true, absent, 5, 2, 0},      {"e", true, 6, absent, 6, 2},  {"e", true, 0, 1, 4, 1},
+        {"e", true, absent, absent, 4, 2}, {"e", true, 1e-9, 1e-9, 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.moved) + " " + std::to_string(c.first) + " " + std::to_string(c.second) +
+                     (c.zero_allowed ? "" : ", no point"));
+        host h;
+        if (!c.zero_allowed)
+            h.replace_callbacks([](RKN_frustum_functions& table) {
+                table.circle_allow_zero_radius = [](void*) { return RKN_ALLOW_ZERO_RADIUS_OFF; };
+            });
+        h.run("circle c 5 2 2 \n ellipse e -5 2 1 0 4 2 \n evaluate");
+        double first = c.first, second = c.second;
+        EXPECT_EQ(move_one(h, c.moved, {1, 1}, RKN_STANDARD_SOLVE, std::isnan(first) ? nullptr : &first,
+                           std::isnan(second) ? nullptr : &second),
+                  RKN_M_AND_E_SOLVED_EXACTLY);
+        EXPECT_NEAR(h.radius(c.moved), c.radius, 1e-12);
+        if (c.moved == std::string("e")) {
+            EXPECT_NEAR(h["e"].minor_radius, c.minor_radius, 1e-12);
+        }
+    }
+}
+
 // The set of the move tests: a and b 4 apart, and the circle c of radius 1 at three quarters of that to the
 // left of a, all solved.
 void expect_set_of_a_b_c_whole(host& h) {

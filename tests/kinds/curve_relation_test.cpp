@@ -110,6 +110,33 @@ TEST(CurveRelation, ParameterNodesInAnEquationPlaceTheirPoints) {
     }
 }
 
+// An ellipse turns everywhere, so it has the curvature of a line only where a solve flattens it onto a
+// segment, as a free one may. One held to its shape never does.
+TEST(CurveRelation, AnEllipseHasTheCurvatureOfALineOnlyWhereItIsFlat) {
+    const struct {
+        const char* holding;
+        bool flattens;
+    } cases[] = {{"", true},
+                 {"major_radius a e 4 \n minor_radius b e 2", false},
+                 {"fix e", false},
+                 {"point p 9 9 \n set s e p", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holding);
+        host h(std::string("ellipse e 0 0 1 0 4 2 \n line l 0 5 1 0 \n") + c.holding);
+        h.constrain("same", RKN_EQUAL_CURVATURE, {"e", "l"}, 0, {.help_parameters = {{&h["e"], 1.0}}});
+        h.run("evaluate");
+        if (!c.flattens) {
+            EXPECT_NE(h.status("same"), "D_SOLVED");
+            continue;
+        }
+        EXPECT_EQ(h.status("same"), "D_SOLVED");
+        const double t = h.solver().help_parameter(h.g("e"), h.d("same"));
+        const ellipse flat{h.at("e"), h.radius("e"), h["e"].minor_radius};
+        EXPECT_LT(std::min(flat.a, flat.b), 1e-7);
+        EXPECT_LT(std::abs(curvature(flat.first(t), flat.second(t))), 1e-8);
+    }
+}
+
 RKN_ed_alignment wanted_alignment = RKN_ED_ALIGNMENT_CURRENT;
 
 // The end of a cubic arch meets a fixed ellipse at pinned places with an equal or opposite derivative. Only

@@ -535,14 +535,24 @@ private:
     void drag() {
         item* dragged = any<g_node>();
         const int dx = coordinate(), dy = coordinate();
-        if (below(3)) return say({"drag", dragged, dx, dy, size() % 3 + 1, mode()}, dragged);
-        if (!note({"move_and_evaluate", dragged, dx, dy})) return;
+        // One byte says whether to drag or move, and what a move asks of the radii: nothing, the sizes that
+        // the geometry has, or new ones, a point's among them.
+        const std::size_t choice = below(9);
+        if (choice % 3) return say({"drag", dragged, dx, dy, size() % 3 + 1, mode()}, dragged);
+        const bool sized = choice / 3 > 0, kept = choice / 3 == 1;
+        double radius = std::abs(dx), minor_radius = std::min(std::abs(dx), std::abs(dy));
+        if (dragged && kept) radius = dragged->radius, minor_radius = dragged->minor_radius;
+        const std::string radii = !sized ? "none"
+                                  : kept ? "kept"
+                                         : std::to_string(radius) + " " + std::to_string(minor_radius);
+        if (!note({"move_and_evaluate", dragged, dx, dy, "radii", radii})) return;
         remember_fixed();
         remember_places();
         g_node* node = dragged->as<g_node>();
-        double matrix[3][3] = {{1, 0, 1.0 * dx}, {0, 1, 1.0 * dy}, {0, 0, 1}}, no_change = 0;
+        double matrix[3][3] = {{1, 0, 1.0 * dx}, {0, 1, 1.0 * dy}, {0, 0, 1}};
         double(*matrices[])[3] = {matrix};
-        solver().move_and_evaluate(1, &node, matrices, &no_change, &no_change, RKN_STANDARD_SOLVE);
+        solver().move_and_evaluate(1, &node, matrices, sized ? &radius : nullptr,
+                                   sized ? &minor_radius : nullptr, RKN_STANDARD_SOLVE);
         judge_action(dragged, false, false);
     }
 
