@@ -317,11 +317,21 @@ vec2 scale_centre(const scalable_set_g_node& set, double scale) {
 // passes through places as many times farther out, and each member keeps the rounding of that place as a miss
 // in the shape: it scales about the anchor copy that follows its member instead (a point at the first end of
 // the member distance), which the placing brings back.
+//
+// About the anchor c a member x lands at k x + (1 - k) c, and its record takes the scale into a translation
+// summed from two products as long as |k - 1| |c|: the member keeps their rounding in a place only as far out
+// as the anchor and the grown set reach. Where that rounding passes the resolution, as where a set small
+// beside its distance from the origin grows a trillionfold, what brings the copies onto their sources reads
+// it as a miss and grows the set again to close it, and the record of a copy keeps that growth into the next
+// step back. About the origin the members hold the same rounding in places as far out as it is long, where
+// it reads as rounding.
 vec2 centre_of_scale(const scalable_set_g_node& set, const scalable_ties& ties, double scale) {
     if (ties.have_size_tie_alone()) return scale_centre(set, scale);
     if (!ties.member_distance || ties.contact) return {};
     const g_node& anchor = ties.member_distance->first();
-    return anchor.is_point() ? anchor.geometry().point_point() : vec2{};
+    if (!anchor.is_point()) return {};
+    const vec2 place = anchor.geometry().point_point();
+    return res_epsilon * std::abs(scale - 1) * extent_of(place) > res_linear() ? vec2{} : place;
 }
 
 // Moves the set by the closed form's motion, which a scale by orders of magnitude leaves only as near its
