@@ -163,7 +163,8 @@ public:
                                          RKN_dragging_transformation* kinds, RKN_dragging_result* result,
                                          RKN_dragging_option option, RKN_solving_mode mode);
     // Moves each node by its matrix, changes its two radii by the values, and solves, keeping as much of
-    // that as it can.
+    // that as it can. A part of the model that the solve cannot place stays where it was, its listed nodes
+    // with it, and you are told of no motion there.
     RKN_m_and_e_outcome move_and_evaluate(int n, g_node** nodes, double (**matrices)[3], double* first_values,
                                           double* second_values, RKN_solving_mode mode);
     // Moves the geometry back to where it was, with the statuses of then; a constraint that does not hold
