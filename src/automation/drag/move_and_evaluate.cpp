@@ -272,9 +272,10 @@ void return_bodies_left_by_fixed_members(const partition& part) {
 }
 
 // A move that fails shows the host nothing of what its solve did on the way: the partition goes back to where
-// the move found it, the nodes that the host listed with the rest, as a move that fails before it places
-// anything leaves them. The reset has taken the partition's own nodes out and put the originals back in its
-// lists, whose records then hold the failed solve's motions; a set takes its members back with it.
+// the move found it, the listed nodes with the rest, as a move that fails before it places anything leaves
+// them. The reset erases the nodes that the solve made and puts the geometry back in the partition's lists,
+// but their records still hold the failed solve's motions, which are what the host would be shown. A set
+// takes its members back with it.
 void return_to_where_the_move_began(partition& part) {
     const position_mode_scope solved(position_mode::solved);
     for (g_node& node : part.unknown_list) node.refresh_mode_transform(false);
