@@ -165,7 +165,9 @@ public:
     // Moves each node by its matrix, gives it the values as its new radii, and solves, keeping as much of
     // that as it can. The first value is a circle's radius or an ellipse's major radius, the second an
     // ellipse's minor radius. A value below the resolution leaves that radius as it is, save that a circle
-    // allowed to shrink to a point takes a radius of 0. Either array may be null.
+    // allowed to shrink to a point takes a radius of 0. Either array may be null. A part of the model that
+    // the solve cannot place stays where it was, its listed nodes with it, and you are told of no motion
+    // there.
     RKN_m_and_e_outcome move_and_evaluate(int n, g_node** nodes, double (**matrices)[3], double* first_values,
                                           double* second_values, RKN_solving_mode mode);
     // Moves the geometry back to where it was, with the statuses of then; a constraint that does not hold

@@ -791,6 +791,39 @@ TEST(move, a_fixed_member_goes_back_with_its_set_when_the_move_fails) {
     EXPECT_TRUE(is_at(h, "m", {-3, -7}));
 }
 
+// The move of p fails in its real pass, once the solve has carried p's set with the circle c, the point q on
+// c and on the spline k, and e, 5 from p, part of the way. None of that is shown, whether p is fixed or free:
+// p stays where it was with all the rest, and the host is told of no motion.
+TEST(move, a_move_that_fails_shows_nothing_of_its_solve) {
+    static int told;
+    static void (*moved)(const double(*)[3], void*);
+    static void (*resized)(double, void*);
+    for (const char* fixed : {"fix p \n", ""}) {
+        SCOPED_TRACE(fixed);
+        host h("point p 3 -8 \n point a 9 -10 \n point e -4 5 \n" + std::string(fixed) +
+               "spline k 2 a a p \n circle c 3 -8 1 \n point q -10 -1 \n coincident on_k k q \n"
+               "coincident on_c q c \n distance d e p 5 \n set s p c");
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            moved = std::exchange(table.transform, [](const double(*matrix)[3], void* g) {
+                ++told;
+                moved(matrix, g);
+            });
+            resized = std::exchange(table.set_radius, [](double radius, void* g) {
+                ++told;
+                resized(radius, g);
+            });
+        });
+        told = 0;
+        ASSERT_EQ(move_one(h, "p", {-10, -10}), RKN_M_AND_E_FAILED);
+        EXPECT_EQ(told, 0);
+        EXPECT_TRUE(is_at(h, "p", {3, -8}));
+        EXPECT_TRUE(is_at(h, "c", {3, -8}));
+        EXPECT_TRUE(is_at(h, "e", {-4, 5}));
+        EXPECT_TRUE(is_at(h, "q", {-10, -1}));
+        EXPECT_TRUE(is_at(h, "a", {9, -10}));
+    }
+}
+
 // While the set is split, a stand-in holds the place of its fixed member; the set is not carried off it.
 TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
     for (const RKN_solving_mode mode : all_modes) {
@@ -1024,19 +1057,19 @@ TEST(move, a_spline_put_back_after_a_failed_move_goes_back_with_its_points) {
 }
 
 // The move of p solves, and then fails its check at the tangency t of the spline k and the ellipse f; the
-// solve had scaled the set s of e and l. The partition is shown as the solve left it: e with the radii of its
-// scaled record, not with its motion alone, which told a smaller e that it had moved and kept its size.
-TEST(move, a_scalable_set_shown_after_a_failed_move_keeps_its_shape) {
+// solve had scaled the set s of e and l. The move shows none of it: e stays where it was with its radii.
+TEST(move, a_scalable_set_that_a_failed_move_had_scaled_stays_as_it_was) {
     host h("line l 3 -8 3 5 \n point p -9 -1 \n line m -9 1 0 -5 \n ellipse e -3 -7 1 -1 11 1 \n"
            "point a -1 4 \n coincident on p l \n distance d m e 4 \n spline k 2 a a p \n point b -2 -7 \n"
            "symmetric mirror p b m \n spline r 2 a p p \n ellipse f 9 -4 1 5 8 1 \n coincident fb f b \n"
            "distance db r b 4 \n evaluate \n tangent t k f \n scalable_set s e l");
-    const double apart = off_line(h, "l", h.at("e"));
+    const vec2 e = h.at("e"), l = h.at("l");
+    const double radius = h.radius("e"), minor_radius = h["e"].minor_radius;
     EXPECT_EQ(move_one(h, "p", {4, -4}), RKN_M_AND_E_FAILED);
-    const double scale = off_line(h, "l", h.at("e")) / apart;
-    EXPECT_GT(std::abs(scale - 1), 1e-3);
-    EXPECT_NEAR(h.radius("e"), 11 * scale, 1e-7);
-    EXPECT_NEAR(h["e"].minor_radius, scale, 1e-7);
+    EXPECT_TRUE(is_at(h, "e", e));
+    EXPECT_TRUE(is_at(h, "l", l));
+    EXPECT_EQ(h.radius("e"), radius);
+    EXPECT_EQ(h["e"].minor_radius, minor_radius);
 }
 
 // A partition taken back so shows the statuses of the step it goes back to, solved for the values of then:

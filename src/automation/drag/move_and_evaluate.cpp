@@ -271,18 +271,14 @@ void return_bodies_left_by_fixed_members(const partition& part) {
     }
 }
 
-// A solve that fails puts back what it moved, a set among them, but not a fixed member that the host moved
-// with its set: left where the host asked, it would part from the body it belongs to, so it goes back too,
-// with its copies.
-void return_fixed_members_left_by_their_sets(const partition& part) {
+// A move that fails shows the host nothing of what its solve did on the way: the partition goes back to where
+// the move found it, the listed nodes with the rest, as a move that fails before it places anything leaves
+// them. The reset erases the nodes that the solve made and puts the geometry back in the partition's lists,
+// but their records still hold the failed solve's motions, which are what the host would be shown. A set
+// takes its members back with it.
+void return_to_where_the_move_began(partition& part) {
     const position_mode_scope solved(position_mode::solved);
-    for (const listed_node& entry : part.listed) {
-        g_node& node = *entry.node;
-        const g_node* set = node.dependants.set;
-        if (set && node.is_fixed_geometry() && is_position_move(entry.kind) &&
-            !unmoved_by(node.geometry(), set->geometry().mode_record()))
-            return_with_proxies(node);
-    }
+    for (g_node& node : part.unknown_list) node.refresh_mode_transform(false);
 }
 
 bool run_move(partition& part, node_span nodes) {
@@ -316,8 +312,8 @@ move_outcome move_and_evaluate_partition(partition& part, const move_request& re
 
     move_outcome outcome = move_outcome::failed;
     if (!run_move(part, request.nodes)) {
-        return_fixed_members_left_by_their_sets(part);
         part.reset_evaluation();
+        return_to_where_the_move_began(part);
     } else if (publish_partition_statuses(part, publication_mode::against_saved, true).all_hold)
         outcome = std::all_of(part.listed.begin(), part.listed.end(), reached_target)
                       ? move_outcome::solved_exactly
