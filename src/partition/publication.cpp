@@ -8,6 +8,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/relation_regions.h"
+#include "graph/walks/status_visitors.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/circle_inversion.h"
@@ -276,17 +277,8 @@ private:
         if (!violated_as_the_host_draws_it(constraint, frozen)) return;
         if (solved) frozen = is_frozen(constraint);
         reject(constraint, &constraint.first(), &constraint.second(), true);
-        if (moves_back_) walk_back_from_the_second_pair(constraint);
+        if (moves_back_) walk_back_from_second_pair(constraint);
         if (frozen) constraint.set_status(node_status::not_consistent_unknown);
-    }
-
-    // A constraint that equates two measurements is joined by its half-edges to its first pair alone, yet it
-    // placed its second pair too: what it moved there goes back as well.
-    static void walk_back_from_the_second_pair(d_node& constraint) {
-        g_node* third = constraint.third_end();
-        if (!third) return;
-        g_node* fourth = constraint.fourth_end();
-        third->walk_parameters(true, fourth, fourth != nullptr, nullptr);
     }
 
     bool violated_as_the_host_draws_it(d_node& constraint, bool ends_frozen) {
