@@ -8,6 +8,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/relation_regions.h"
+#include "graph/walks/status_visitors.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/circle_inversion.h"
@@ -276,28 +277,8 @@ private:
         if (!violated_as_the_host_draws_it(constraint, frozen)) return;
         if (solved) frozen = is_frozen(constraint);
         reject(constraint, &constraint.first(), &constraint.second(), true);
-        if (moves_back_) put_back_the_set_it_sized(constraint);
+        if (moves_back_) walk_back_from_second_pair(constraint);
         if (frozen) constraint.set_status(node_status::not_consistent_unknown);
-    }
-
-    // An equal distance is joined to its first pair alone, so the walk back from it never reaches its
-    // second. Where that pair lies in one scalable set that the pass has resized, the equal distance gave
-    // the set its size: the set goes back with its members, and nothing beyond them, as the next round
-    // measures again what they are joined to.
-    static void put_back_the_set_it_sized(d_node& constraint) {
-        if (!constraint.is(d_type::equal_distance)) return;
-        g_node* third = constraint.third_end();
-        g_node* fourth = constraint.fourth_end();
-        if (!third || !fourth) return;
-        auto* set = node_cast<scalable_set_g_node>(third->home_set());
-        if (!set || fourth->home_set() != set) return;
-        if (std::abs(set->geometry().mode_transform().scale - 1) <= res_angular()) return; // not resized
-        set->set_not_changed(true);
-        for (g_node& member : set->members) {
-            member.set_not_changed(true);
-            if (g_node& original = member.original_node(); &original != &member)
-                original.set_not_changed(true);
-        }
     }
 
     bool violated_as_the_host_draws_it(d_node& constraint, bool ends_frozen) {

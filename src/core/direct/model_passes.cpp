@@ -16,6 +16,7 @@
 #include "graph/node_predicates.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
+#include "graph/walks/status_visitors.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/circle_inversion.h"
 #include "partition/chirality.h"
@@ -79,6 +80,8 @@ d_status present_status(const d_node_base& member) {
 void recheck_member(d_node_base& member, g_node* moved_from, g_node* second, bool outright) {
     if (member.check_satisfied()) return;
     if (moved_from) moved_from->walk_parameters(true, second, true, nullptr);
+    if (const d_node* constraint = member.as_d_node(); constraint && moved_from)
+        walk_back_from_second_pair(*constraint);
     if (outright)
         member.set_status(node_status::not_consistent_unknown);
     else

@@ -2,6 +2,7 @@
 
 #include "graph/constraints/d_predicates.h"
 #include "graph/walks/relation_regions.h"
+#include "graph/walks/status_visitors.h"
 
 #include <algorithm>
 
@@ -54,6 +55,7 @@ bool update_aggregated_status(d_node& edge) {
     edge.merge_status(*status);
     if (!was_satisfied || d_status_is_satisfied(edge.public_status) || edge.check_satisfied()) return false;
     edge.first().walk_parameters(true, &edge.second(), true, nullptr);
+    walk_back_from_second_pair(edge);
     return true;
 }
 

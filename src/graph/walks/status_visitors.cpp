@@ -168,6 +168,13 @@ void put_back_if_marked(g_node& node, traversal_mark& mark) {
     mark.clear(node);
 }
 
+void walk_back_from_second_pair(const d_node& constraint) {
+    g_node* third = constraint.third_end();
+    if (!third) return;
+    g_node* fourth = constraint.fourth_end();
+    third->walk_parameters(true, fourth, fourth != nullptr, nullptr);
+}
+
 void refresh_marked_visitor::refresh(g_node& node) { put_back_if_marked(node, deferred_); }
 
 bool refresh_marked_visitor::visit_node(g_node& node) {

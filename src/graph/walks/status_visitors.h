@@ -76,6 +76,11 @@ private:
 // left, nor did a member of a rigid set that stays put) and loses the mark.
 void put_back_if_marked(g_node& node, traversal_mark& mark);
 
+// A constraint that equates two measurements is joined by its half-edges to its first pair alone, yet it
+// placed its second pair too. Taking back what a failed constraint moved starts from its ends and from that
+// pair as well.
+void walk_back_from_second_pair(const d_node& constraint);
+
 // Takes the nodes that such a walk has marked back to where they were, and clears the mark.
 class refresh_marked_visitor final : public component_visitor {
 public:

@@ -394,6 +394,32 @@ TEST_F(DirectInterface, ChecksAndRechecksWithoutEvaluating) {
     EXPECT_EQ(direct->internal_status(d), 8u); // not consistent
 }
 
+// The equal distance places d from the length of a and b; once that length is changed, both pairs go back.
+TEST_F(DirectInterface, RecheckTakesBackBothPairsOfABrokenEqualDistance) {
+    g_node* a = add({.type = RKN_POINT});
+    g_node* b = add({.type = RKN_POINT, .x = 0, .y = 2});
+    g_node* c = add({.type = RKN_POINT, .x = 20});
+    g_node* d = add({.type = RKN_POINT, .x = 20, .y = 3});
+    model.fix(a);
+    model.fix(c);
+    thing& length_item = owner.make({.dimension = RKN_DISTANCE, .value = 4});
+    d_node* ab = nullptr;
+    direct->add_d(&length_item, a, b, &ab);
+    d_node* equal = nullptr;
+    direct->add_d4(&owner.make({.dimension = RKN_EQUAL_DISTANCE}), a, b, c, d, &equal);
+    re_evaluate();
+    ASSERT_TRUE(direct->is_solved(equal));
+    const point placed = solved_point(d);
+    EXPECT_NEAR(length({placed.x - 20, placed.y}), 4, tolerance);
+
+    length_item.value = 6;
+    direct->refresh_d(ab);
+    direct->recheck_constraint_statuses();
+    EXPECT_EQ(direct->internal_status(equal), 8u); // not consistent
+    EXPECT_NEAR(solved_point(b).y, 2, tolerance);
+    EXPECT_NEAR(solved_point(d).y, 3, tolerance);
+}
+
 TEST_F(DirectInterface, MovesAndCommitsGeometry) {
     g_node* a = add({.type = RKN_POINT, .x = 1, .y = 1});
     const double to[2] = {4, -2};
