@@ -1,6 +1,7 @@
 // Whether the geometry, where it is now, meets a constraint. Every comparison is strict.
 #include "curves/measure/dimension_values.h"
 #include "curves/measure/relation_values.h"
+#include "foundation/scoped_value.h"
 #include "geometry/curved/curvature.h"
 #include "geometry/curved/parametric.h"
 #include "geometry/pattern_geometry.h"
@@ -8,6 +9,7 @@
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/symmetry_tests.h"
+#include "geometry/rounding_reach.h"
 #include "graph/constraints/derivatives/equal_derivative.h"
 #include "graph/constraints/kinds/equal_distance.h"
 #include "graph/constraints/measure.h"
@@ -454,6 +456,39 @@ bool plain_distance_holds(d_node& edge) {
     return measured && within_linear(std::abs(*measured) - std::abs(*read));
 }
 
+bool holds_where_it_is(d_node& edge, check_options how) {
+    const bool plain = is_plain_distance(edge);
+    const bool holds = plain ? plain_distance_holds(edge) : satisfaction(edge, how).holds();
+    assert(!plain || holds == satisfaction(edge, how).holds());
+    return holds;
+}
+
+// How far out the numbers of the geometry that the test may read lie, as the host holds them or where they
+// are placed: the ends, as they stand and as recorded, and what a structure, an equal distance or a midpoint
+// brings in.
+double reach_of(const d_node& edge, coords where) {
+    double reach = 0.0;
+    for (const g_node* node :
+         {&edge.first(), &edge.second(), edge.end_1(), edge.end_2(), edge.third_end(), edge.fourth_end(),
+          edge.mid_geometry(), edge.structure_axis(), edge.structure_member_1(), edge.structure_member_2()})
+        if (node) reach = std::max(reach, rounding_reach(node->geometry(), where));
+    return reach;
+}
+
+// Geometry brought back from so far out that the host's numbers cannot keep the resolution meets the
+// constraint to their rounding: nothing nearer could be handed to the host.
+bool holds_to_the_rounding(d_node& edge, check_options how) {
+    // Most geometry is held near enough, which the host's numbers alone tell.
+    const double held = reach_of(edge, coords::base);
+    if (length_resolution_brought_back(held, 0.0) <= res_linear()) return false;
+    const double resolution = length_resolution_brought_back(held, reach_of(edge, coords::current));
+    if (resolution <= res_linear()) return false;
+    resolutions coarser = *current_resolutions;
+    coarser.linear = resolution;
+    const scoped_value<const resolutions*> scope(current_resolutions, &coarser);
+    return holds_where_it_is(edge, how);
+}
+
 // Whether an end of the constraint lies on a copy that stands for the node it was made between and differs
 // from it.
 bool ends_left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
@@ -501,9 +536,7 @@ bool d_node::check_satisfied(check_options how) {
         const bool splines = first().is(geometry_kind::spline) && second().is(geometry_kind::spline);
         return !splines || splines_agree(first().geometry(), second().geometry());
     }
-    const bool plain = is_plain_distance(*this);
-    const bool holds = plain ? plain_distance_holds(*this) : satisfaction(*this, how).holds();
-    assert(!plain || holds == satisfaction(*this, how).holds());
+    const bool holds = holds_where_it_is(*this, how) || holds_to_the_rounding(*this, how);
     if (!holds && how.warn) write_warning("*** WARNING - Internal d_node not satisfied ***");
     return holds;
 }

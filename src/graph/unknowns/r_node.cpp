@@ -1,6 +1,7 @@
 #include "graph/unknowns/r_node.h"
 
 #include "curves/measure/dimension_values.h"
+#include "geometry/rounding_reach.h"
 #include "graph/component_walk.h"
 #include "graph/erased_notices.h"
 #include "graph/unknowns/v_node.h"
@@ -130,7 +131,16 @@ std::optional<double> r_node::value() {
 bool r_node::check_satisfied(check_options how) {
     if (rigid && edge_.is_detached()) return true;
     const std::optional<double> measured = measure_on(*this, *geometry, profile_value::measured);
-    const bool holds = measured && std::abs(current_value() - *measured) < res_linear();
+    const internal_geometry& shape = geometry->geometry();
+    // A radius brought back from a size too large to keep the resolution is met to the rounding of the host's
+    // number.
+    const auto within = [&](double miss) {
+        if (miss < res_linear()) return true;
+        const double held = radius_reach(shape, coords::base);
+        return miss < length_resolution_brought_back(held, 0.0) &&
+               miss < length_resolution_brought_back(held, radius_reach(shape, coords::current));
+    };
+    const bool holds = measured && within(std::abs(current_value() - *measured));
     if (!holds && how.warn) write_warning("*** WARNING - Internal r_node not satisfied ***");
     return holds;
 }

@@ -1,0 +1,26 @@
+// Numbers far from the origin hold a length only to their rounding. The host moves geometry by adding each
+// motion to its own numbers, so a place brought back from far out keeps the rounding of where it was.
+#pragma once
+
+#include "geometry/position_mode.h"
+
+namespace rkn {
+
+class internal_geometry;
+
+// How far out the numbers that place and size a geometry lie, as the host holds them (`base`) or where the
+// current position takes them: the largest coordinate of its point or centre, and its largest radius. A curve
+// counts only by the points that it is drawn through, which are geometry of their own.
+double rounding_reach(const internal_geometry& g, coords where);
+// The same of a circle's or an ellipse's radii alone: a radius is a number of its own, wherever its centre
+// lies.
+double radius_reach(const internal_geometry& g, coords where);
+
+// The least miss to which a length can be held that is measured where the current position puts it, from
+// numbers that the host holds `held` out, in a place `placed` out. Where that place is within reach of the
+// resolution and the host's numbers are not, it is a few units in their last place: the host, adding the
+// motion to its own numbers, comes no nearer. Elsewhere it is the resolution, which far out itself the
+// numbers may no longer be able to keep.
+double length_resolution_brought_back(double held, double placed);
+
+} // namespace rkn
