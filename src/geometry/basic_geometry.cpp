@@ -597,6 +597,15 @@ void internal_circle::refresh_from_host() {
         scales_past_start(absorbed_scale_) && centre_ == start && (untold.x != 0 || untold.y != 0) &&
         length(untold) < res_linear())
         record(record_slot::solved).translate(untold);
+    // Nor was it told of a growth of the radius too small to tell, where it was told of the motion of the
+    // centre, as where the set scaled a circle of almost no size: a record that kept it would step the next
+    // pass back by a growth that the host never took, from the radius that the host still has to one below
+    // zero.
+    if (scales_past_start(absorbed_scale_) && centre_ != start && radius_ == start_radius) {
+        transform& solved = record(record_slot::solved);
+        const double growth = solved.apply_radius(start_radius) - start_radius;
+        if (growth != 0 && std::abs(growth) < res_linear()) solved.offset0 -= growth;
+    }
     if (const std::optional<transform> kept =
             kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_radius},
                                {centre_, radius_}, radius_dimensioned_))

@@ -42,7 +42,11 @@ bool keeps_radii_above_floor(const g_node& node, const transform& motion) {
 
 double radius_step_fraction(double radius, double change, bool may_vanish) {
     const double floor = radius_floor(), approach = 10 * res_linear();
-    if (may_vanish && std::abs(radius + change) < length_tolerance()) return 1.0;
+    // A radius that may vanish takes the step that ends within the tolerance of zero, but stops at zero
+    // rather than pass below it: the tolerance of a partition far from the origin is longer than the
+    // resolution.
+    if (may_vanish && std::abs(radius + change) < length_tolerance())
+        return radius + change >= -res_linear() ? 1.0 : -radius / change;
     if (radius + change >= 1.01 * floor) return 1.0;
     if (radius >= 1.01 * approach) return 0.8 * (approach - radius) / change;
     return (floor - radius) / change;

@@ -17,7 +17,8 @@ bool is_radius_unknown(const member_record& member, int freedom);
 // solve keeps them above.
 bool keeps_radii_above_floor(const g_node& node, const transform& motion);
 
-// The part of `change` that a radius may take: it slows down on its way to a floor just above zero.
+// The part of `change` that a radius may take: it slows down on its way to a floor just above zero, or, where
+// it `may_vanish`, goes no lower than zero.
 double radius_step_fraction(double radius, double change, bool may_vanish);
 
 // Shortens the step for the radii and the curve parameters; false when nothing is left of it.
