@@ -113,6 +113,20 @@ bool relates_to_member_left_inside(const half_edge& edge, const set_g_node& set)
     return same_cluster(edge.node(), edge.far_node()) || !is_retired_contact(constraint);
 }
 
+// The set gives its members their sizes, and members of one size were drawn so. When two of them leave the
+// set together, their copies keep that size between them: outside, the member would take it for a second
+// claim on a radius that the set has given it already.
+bool sizes_members_leaving_together(const half_edge& edge, const leaving_members& a,
+                                    const leaving_members* b) {
+    const d_node& constraint = edge.constraint();
+    const g_node& far = edge.far_node();
+    if (!constraint.retired || !is_internal_constraint(constraint) ||
+        !is_equal_size_d_type(constraint.type()))
+        return false;
+    if (edge.node().is_fixed_geometry() && far.is_fixed_geometry()) return false;
+    return a.holds(far) || (b && b->holds(far));
+}
+
 // The constraints that the set made needless go over to the proxies. Contacts across the split stay with the
 // members, where they tell which side is meant.
 void repoint_retired_constraints(const set_g_node& set, const leaving_members& a,
@@ -127,7 +141,7 @@ void repoint_retired_constraints(const set_g_node& set, const leaving_members& a
                 const bool in_a_set = other.parent_set() && (!b || other.parent_set() != &set);
                 const bool across = !group->holds(other) && (leaves(other) || in_a_set);
                 if ((stays_with_set(edge) && !(across && is_retired_contact(edge.constraint()))) ||
-                    relates_to_member_left_inside(edge, set))
+                    relates_to_member_left_inside(edge, set) || sizes_members_leaving_together(edge, a, b))
                     moving.push(&edge);
             }
     }
