@@ -338,9 +338,10 @@ public:
     // magnify. A circle's radius keeps its own step back. Given the copy's `set`, a source that stays where
     // its pass began may be met to the rounding of as far out as the set's motion took the copy.
     void take_step_back_of_source(const internal_geometry* set = nullptr);
-    // A copy of a point that moved as its scalable set did, the set's scale taken into a translation: takes
-    // the set's own record, so that the next pass steps back by the set's scale from where its source now is,
-    // and the gap at which the copy met its source comes back scaled down with the set.
+    // A copy of a point or a circle that moved as its scalable set did, the set's scale taken into a
+    // translation: takes the set's own record, so that the next pass steps back by the set's scale from where
+    // its source now is, and the gap at which the copy met its source comes back scaled down with the set. A
+    // circle keeps the radius that its own step back gives it.
     void take_motion_of_set(const internal_geometry& set);
     // A point, a line or a circle of a scalable set whose step back holds the set's scale as a translation:
     // steps back by the set's own step back where the two lead to one place but for the rounding of the far

@@ -695,7 +695,9 @@ void internal_geometry::take_step_back_of_source(const internal_geometry* set) {
 
 void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     const internal_geometry& source = copy_source();
-    if (&source == this || !is_point() || current_position_mode() != position_mode::incremental) return;
+    if (&source == this || !(is_point() || is_circle()) ||
+        current_position_mode() != position_mode::incremental)
+        return;
     const transform& own = record(record_slot::solved);
     const std::optional<transform> back = inverse(own);
     if (!own.scale_is_one() || !back) return;
@@ -718,7 +720,14 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     // ...and its own step back would bring the gap back at the start unscaled.
     const double size = extent_of(start);
     if (length(from - start) <= start_rounding * res_epsilon * size) return;
-    assign_record(record_slot::solved, motion, known_value::none);
+    // A circle's radius comes from where the copy's own step back takes it, now through the set's scale: the
+    // copy holds its set's size, which its source need not share.
+    transform taken = motion;
+    if (is_circle()) {
+        const double radius = source.circle_radius(coords::base);
+        taken.offset0 = radius - motion.scale * back->apply_radius(radius);
+    }
+    assign_record(record_slot::solved, taken, known_value::none);
 }
 
 void internal_geometry::take_step_back_of_set(const internal_geometry& set,

@@ -68,7 +68,10 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         // lost, and what its copies' centres lost where they met their sources far off.
         if (parent_set() && parent_set()->is_a(node_class::scalable_set)) {
             if (is_line()) geometry_->take_unslid_record_of_source(parent_set()->geometry());
-            if (is_circle()) geometry_->take_step_back_of_source();
+            if (is_circle()) {
+                geometry_->take_step_back_of_source();
+                geometry_->take_motion_of_set(parent_set()->geometry());
+            }
             if (is_point()) {
                 geometry_->take_step_back_of_source(&parent_set()->geometry());
                 geometry_->take_motion_of_set(parent_set()->geometry());
