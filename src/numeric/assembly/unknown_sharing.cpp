@@ -7,6 +7,7 @@
 #include "foundation/small_vector.h"
 #include "foundation/struck_places.h"
 #include "geometry/relations/carry.h"
+#include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/conditions/condition_graph.h"
@@ -17,6 +18,7 @@
 #include "partition/chirality.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -44,6 +46,13 @@ void move_onto_twin(g_node& node, const g_node& twin) {
     for (g_node& member : *node.member_list())
         if (!member.is_fixed_geometry()) member.compose_transform(motion, false);
     node.geometry().compose_mode_transform(motion);
+}
+
+// Brings a line's point onto the other line, leaving its direction as it is.
+void move_along_itself_onto(internal_geometry& line, const internal_geometry& target) {
+    transform motion;
+    motion.translate(g_closest_point(line.line_point(), target).point - line.line_point());
+    line.compose_mode_transform(motion);
 }
 
 void merge_member(subproblem& sub, member_record& member, member_record& into) {
@@ -331,12 +340,26 @@ private:
         if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;
         if (any_in_state(other, 0, shared, freedom_state::held)) {
             if (!take_held(other, 0, shared, match_whole)) return false;
+        } else if (line_of_a_set_along_source(other)) {
+            snap_onto_source(other, move_along_itself_onto);
         } else {
             if (other.is_moving() && shape_has_direction(*other.node)) turn(*other.node);
             snap_onto_source(other, match_whole);
         }
         for (int i = 0; i < shared; ++i) other.freedoms[i].owner = record_.freedoms[i].owner;
         return true;
+    }
+
+    // A line of a set that runs along the source within the angular resolution already keeps its direction,
+    // which its set gave it: turned onto the source alone, even by less than that resolution, it would leave
+    // the set's shape by the turn times the set's reach, which far from the origin passes the resolution.
+    bool line_of_a_set_along_source(const member_record& other) {
+        const g_node& node = *other.node;
+        if (!other.is_moving() || !node.is_line() || !node.home_set() ||
+            !geometries_identical(node.geometry(), shape_))
+            return false;
+        const transform turn = motion_aligning(node);
+        return std::abs(turn.sin) < res_angular() && turn.cos > 0;
     }
 
     static bool is_fixed_host_geometry(const member_record& member) {
