@@ -411,6 +411,31 @@ class StatusesKeptByAnUndoAfterAnEdit(unittest.TestCase):
                 self.assertEqual(self.judged(actions, first_status), holds)
 
 
+
+class StatusesKeptByADragUnderWay(unittest.TestCase):
+    def judged(self, actions, joined=""):
+        """p at 3 + 4i, 5 from O by d, and q at 9 + 9i; d reads solved after every action and nothing moves."""
+        script = GROUND + f"point p 3 4\npoint q 9 9\ndistance d O p 5\n{joined}\n"
+        script += "".join(f"{action}\n" for action in actions)
+        places = {**AXIS, "p": (3, 4), "q": (9, 9)}
+        names = ["d"] + (["e"] if joined else [])
+        reports = [report(places, names) for action in actions if action.split()[0] in judge.ACTIONS]
+        return verdict(script, reports)
+
+    def test_a_dimension_changed_away_from_a_drag_from_its_third_call_on_may_keep_the_status_it_had(self):
+        for actions, joined, holds in [
+            (["drag q 0 0 2", "change d 7", "drag q 0 0 1"], "", True),
+            (["drag q 0 0 1", "drag q 0 0 1", "change d 7", "drag q 0 0 2"], "", True),
+            (["drag q 0 0 1", "change d 7", "drag q 0 0 2"], "", False),  # its second call reads the whole model
+            (["drag q 0 0 2", "change d 7", "drag q 0 0 1 relaxation"], "", False),  # another mode starts anew
+            (["drag q 0 0 2", "change d 7", "drag p 0 0 1"], "", False),  # and so does other geometry
+            (["drag q 0 0 2", "evaluate", "change d 7", "drag q 0 0 1"], "", False),  # and any other action
+            (["drag q 0 0 2", "fix p", "change d 7", "drag q 0 0 1"], "", False),  # and an edit
+            (["drag q 0 0 2", "change d 7", "drag q 0 0 1"], "distance e p q 7.211102550927978", False),  # joined
+        ]:
+            with self.subTest(actions=actions, joined=joined):
+                self.assertEqual(self.judged(actions, joined), holds)
+
 class SplineOfASet(unittest.TestCase):
     CONTROLS = {"a": 0j, "b": 10 + 10j, "c": 20 + 0j}
 

@@ -33,10 +33,15 @@ private:
 
 ellipse_foot foot_between(ellipse_foot_problem& problem, double low, double high) {
     constexpr int most_halvings = 100;
-    const auto at_high = problem.evaluate(high);
+    const auto at_low = problem.evaluate(low), at_high = problem.evaluate(high);
+    const bool bracketed = at_low && at_high && at_low->value * at_high->value < 0;
     double middle = low;
     for (int k = 0; at_high && k < most_halvings; ++k) {
         middle = (low + high) * 0.5;
+        // Near the tip of a thin ellipse the normal sweeps round so fast that one step of the parameter moves
+        // the foot's value by more than the tolerance: a sign change between neighbouring parameters is then
+        // the foot, to all the precision there is.
+        if (bracketed && (middle == low || middle == high)) return {middle, true};
         const auto here = problem.evaluate(middle);
         if (!here) break;
         if (problem.value_small(here->value)) return {middle, true};
