@@ -19,6 +19,7 @@
 #include "resolution/member_subproblem.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace rkn {
 
@@ -312,26 +313,52 @@ vec2 scale_centre(const scalable_set_g_node& set, double scale) {
     return {};
 }
 
+// Numbers more than this many times longer than others lie in a higher binade: their rounding is coarser.
+constexpr double coarser_numbers = 2;
+
+// How far the members' places spread, across the larger side of the box that holds them.
+double spread_of_members(const scalable_set_g_node& set) {
+    vec2 low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}, high = -low;
+    for (const g_node& member : set.members) {
+        const vec2 place = member.geometry().generic_point();
+        low = {std::min(low.x, place.x), std::min(low.y, place.y)};
+        high = {std::max(high.x, place.x), std::max(high.y, place.y)};
+    }
+    return std::max({high.x - low.x, high.y - low.y, 0.0});
+}
+
+// Whether a scale by `scale` about `centre` leaves the members a rounding past the resolution that numbers of
+// the set's own size could not hold: about the centre c a member x lands at k x + (1 - k) c, and keeps the
+// rounding of the term (1 - k) c however small the set that the scale leaves.
+bool rounds_beyond_its_size(const scalable_set_g_node& set, vec2 centre, double scale) {
+    const double term = std::abs(1 - scale) * extent_of(centre);
+    const double size = std::abs(scale) * spread_of_members(set);
+    return res_epsilon * term > res_linear() && term > coarser_numbers * size;
+}
+
 // Where the closed form scales the set. Where a contact places the set after the scale, it scales about the
 // origin. The members that left it place it after the scale too, but a set far out, scaled about the origin,
 // passes through places as many times farther out, and each member keeps the rounding of that place as a miss
 // in the shape: it scales about the anchor copy that follows its member instead (a point at the first end of
 // the member distance), which the placing brings back.
 //
-// About the anchor c a member x lands at k x + (1 - k) c, and its record takes the scale into a translation
-// summed from two products as long as |k - 1| |c|: the member keeps their rounding in a place only as far out
-// as the anchor and the grown set reach. Where that rounding passes the resolution, as where a set small
-// beside its distance from the origin grows a trillionfold, what brings the copies onto their sources reads
-// it as a miss and grows the set again to close it, and the record of a copy keeps that growth into the next
-// step back. About the origin the members hold the same rounding in places as far out as it is long, where
-// it reads as rounding.
+// But about the anchor each member keeps the rounding of the anchor's place times the growth. Where that
+// passes the resolution and the size of the set that the scale leaves, as where a set small beside its
+// distance from the origin grows a trillionfold, or one far out shrinks a millionfold, what brings the copies
+// onto their sources reads it as a miss in the shape and grows the set again to close it, and the record of a
+// copy keeps that growth into the next step back: it scales about the origin, where each member holds only
+// the rounding of its own place. Where the set is as large as the anchor's distance from the origin, as where
+// it reaches from near the origin out to a far anchor, that rounding is the set's own and the anchor stays:
+// about the origin the copy near the origin would grow away from its member, and the motion that brings the
+// far copy back onto its member, about that member's far place, would leave the near copy the rounding of
+// that place, a miss beside its own small numbers.
 vec2 centre_of_scale(const scalable_set_g_node& set, const scalable_ties& ties, double scale) {
     if (ties.have_size_tie_alone()) return scale_centre(set, scale);
     if (!ties.member_distance || ties.contact) return {};
     const g_node& anchor = ties.member_distance->first();
     if (!anchor.is_point()) return {};
     const vec2 place = anchor.geometry().point_point();
-    return res_epsilon * std::abs(scale - 1) * extent_of(place) > res_linear() ? vec2{} : place;
+    return rounds_beyond_its_size(set, place, scale) ? vec2{} : place;
 }
 
 // Moves the set by the closed form's motion, which a scale by orders of magnitude leaves only as near its
