@@ -305,8 +305,9 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     return t;
 }
 
-// Whether the solved record of a line that the host now has through `now` along the unit `now_direction`
-// leads on from where the step back took the line's start, rather than from the start itself. Both starts may
+// Whether the solved record of a line that the host now has through `now` along the unit `now_direction` is
+// to be led from where the step back took the line's start: wherever the step back moved the line and the
+// record does not lead on from the start itself to within the rounding of the far place. Both starts may
 // lead on to within the rounding of a far place, as where the set scaled about a point near the line, which
 // moved it little across itself: the record leads from the one it takes nearer, and turns no further off.
 // Where the step back turned the line by more than the rounding of a direction and the record turns it back

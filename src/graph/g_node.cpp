@@ -219,7 +219,8 @@ void g_node::reset_solving_state() {
 
     code = solve_code::none;
     orientation = 0;
-    level = serial = -1;
+    level = no_level;
+    serial = -1;
     forget_listed_number(*this);
     priority = 0;
     resolving_node = nullptr;
