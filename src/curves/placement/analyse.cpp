@@ -49,7 +49,7 @@ int analyse_pattern(const edge_record& pair) {
         return nothing_to_choose_if(point_like || member.is_line());
     }
     if (point_like) return 0;
-    if (node_cast<pattern_node>(pair.constraint.pattern_node())->step_known()) {
+    if (pattern_step_known(pair.constraint.pattern_node())) {
         if (member.is_line()) return circular_pattern_line_side(pair);
         return nothing_to_choose_if(curve && !pair.constraint.relates_directions());
     }

@@ -64,7 +64,7 @@ readiness replace_pattern(const edge_record& pair, transform& motion) {
         if (form == member_form::points) return replace_linear_step_from_points(pair, motion);
         return form == member_form::lines ? replace_linear_step_from_lines(pair, motion) : not_placed;
     }
-    if (node_cast<pattern_node>(pair.constraint.pattern_node())->step_known()) {
+    if (pattern_step_known(pair.constraint.pattern_node())) {
         if (!is_point_or_circle(pair.given->kind()) && pair.constraint.relates_directions())
             return not_placed;
         return pair.given->is_line() ? replace_circular_centre_settled_lines(pair, motion)

@@ -49,6 +49,13 @@ pattern_geometry& pattern_node::pattern() const { return *geometry().as_pattern(
 
 double pattern_node::step_value() const { return geometry().pattern_value(); }
 
+bool pattern_step_known(const g_node* named) {
+    if (!named) return false;
+    const auto* pattern = node_cast<pattern_node>(named);
+    if (!pattern) pattern = node_cast<pattern_node>(&named->original_node());
+    return pattern && pattern->step_known();
+}
+
 void pattern_node::merge_pattern_into(pattern_node& other, int sign) {
     constraint_ring& internal = owner_partition()->internal_constraint_list;
     for (d_node* pair : member_pairs(*this)) {

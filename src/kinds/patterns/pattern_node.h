@@ -119,6 +119,10 @@ private:
     int step_divisor_ = 0;
 };
 
+// Whether the step of the pattern that a patterned constraint names is known. A pattern that a set holds is
+// named, while the set is split, by the copy that stands in for it there: the copy's step is the pattern's.
+bool pattern_step_known(const g_node* named);
+
 // A linear pattern for a line, parametric curve or spline, a circular one for a point or circle, else null.
 // The caller attaches it to the reference.
 pattern_node* pattern_node_new(void* application_pointer, g_node& reference, node_list& list);
