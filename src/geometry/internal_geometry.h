@@ -37,6 +37,9 @@ struct parametric_extension;
 // below them. The records that step back over a scale are told by this factor: a shrink by more than it, and
 // a loss or a miss of more than it times the rounding of the place in question.
 constexpr double lost_start_factor = 0x1p20;
+// How far a copy may be from its source and still count as landed on it is measured against the size of the
+// numbers of the place, never taken below one.
+inline double reach_of_place(vec2 place) { return std::max(extent_of(place), 1.0); }
 // The next re-evaluation, which may scale back from the start as far as the step back went, brings any loss
 // of more than this many units of the start's last place out at the far place.
 constexpr double start_rounding = 4;

@@ -78,6 +78,8 @@ inline position_settings default_position_settings;
 inline position_settings* current_position_settings = &default_position_settings;
 
 inline position_mode current_position_mode() { return current_position_settings->mode; }
+// Help points and records are being updated incrementally.
+inline bool re_evaluating() { return current_position_settings->re_evaluating; }
 inline void set_position_mode(position_mode mode) { current_position_settings->mode = mode; }
 inline bool in_trial_mode() { return is_trial(current_position_mode()); }
 inline bool in_incremental_mode() { return is_incremental(current_position_mode()); }

@@ -30,6 +30,15 @@ inline position_mode reading_mode(record_slot which) {
 // A transform that collapses everything has no inverse; it is taken back by doing nothing.
 inline transform inverted(const transform& t) { return inverse(t).value_or(transform{}); }
 
+// The record that puts a pass back where its step back began. A step back may shrink below the relative
+// zero, as that of a set grown a quadrillionfold does, and be undone all the same: only a step back that
+// shrinks to nothing has no inverse, and the record then starts from the step back.
+inline transform undoing(const transform& step_back) {
+    if (const std::optional<transform> back = inverse(step_back)) return *back;
+    const double k = 1 / step_back.scale;
+    return std::isfinite(k) ? inverse_with_scale(step_back, k) : transform{};
+}
+
 // The transform that carries a point and a direction onto another point and direction.
 transform carrying(vec2 from_point, vec2 from_direction, vec2 to_point, vec2 to_direction);
 

@@ -1,0 +1,263 @@
+// How a copy takes its records from its source, and a member from its set, when a pass steps back: the
+// scale, the turn and the step back that the source or the set kept, to the rounding of where they went.
+#include "core/snapshot/record_kinds.h"
+#include "geometry/internal_geometry.h"
+#include "host/context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace rkn {
+namespace {
+
+// The set's motion in the last pass, as its settled records keep it: in the step back itself where the mode
+// keeps the solved record there, else as the inverse of the step back.
+transform settled_motion_of(const internal_geometry& set) {
+    const transform& step_back = set.record(record_slot::previous);
+    const bool kept_as_is = current_position_mode() == position_mode::solved && !re_evaluating();
+    return kept_as_is ? step_back : inverted(step_back);
+}
+
+// How far out the set's motion in the last pass took its members' copies, which hold the rounding there: as
+// its settled records keep that motion, or as its solved record still holds it where the walk reaches a
+// member before the set, as at the start of a re-evaluation that follows a full evaluation.
+double reach_of_set_motion(const internal_geometry& set) {
+    return std::max(extent_of(settled_motion_of(set).translation()),
+                    extent_of(set.record(record_slot::solved).translation()));
+}
+
+} // namespace
+
+void internal_geometry::take_kept_scale_of_source(const internal_geometry* set) {
+    const internal_geometry& source = copy_source();
+    if (&source == this || !(is_point() || is_line() || is_circle())) return;
+    const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
+    if (kept.scale_is_one() || !own.scale_is_one()) return;
+    const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
+    if (!back || !kept_back) return;
+    // Both lead to where the source now is; the translation lost the start's digits below the rounding there.
+    const vec2 now = source.generic_point(coords::base);
+    // A set scaled about a point far from its members took the copy out as far as its translation and back,
+    // and the copy holds the rounding of that place.
+    double reach = reach_of_place(now);
+    if (set) reach = std::max(reach, reach_of_set_motion(*set));
+    // A set scaled far about a point off a line takes the line's point far along it, and a copy's record that
+    // holds the scale as a translation leads the point back from there: the copy's place across the line is
+    // good to the rounding of that far place.
+    const vec2 far = back->apply_point(now);
+    if (is_line()) reach = std::max(reach, extent_of(far));
+    const double tolerance = lost_start_factor * res_epsilon * reach;
+    const vec2 apart = far - kept_back->apply_point(now);
+    // Of a line, only the place across it: the two may take its point to different places along it.
+    const double off =
+        is_line() ? std::abs(cross(kept_back->rotate_vector(source.line_direction(coords::base)), apart))
+                  : length(apart);
+    if (off > tolerance) return;
+    // A circle's radius steps back as the copy's own record has it: the copy holds its set's size, which its
+    // source, solved outside the set with its own radius, need not share.
+    transform taken = kept;
+    if (is_circle()) {
+        const double radius = source.circle_radius(coords::base);
+        taken.offset0 = radius - kept.scale * back->apply_radius(radius);
+    }
+    assign_record(record_slot::solved, taken, known_value::none);
+}
+
+namespace {
+
+// A record and a step back that turn by the same angle, each without a scale: one undoes the other's turn.
+bool turns_back_alike(const transform& record, const transform& step_back) {
+    return record.scale_is_one() && step_back.scale_is_one() &&
+           std::abs(record.cos - step_back.cos) <= res_epsilon &&
+           std::abs(record.sin + step_back.sin) <= res_epsilon;
+}
+
+} // namespace
+
+void internal_geometry::align_step_back_with_source(const internal_geometry& source,
+                                                    const internal_geometry& set) {
+    transform& own = record(record_slot::solved);
+    const transform& source_back = source.record(record_slot::previous);
+    const bool translated =
+        own.is_translation(precision::rounding) && source_back.is_translation(precision::rounding);
+    // A copy that turned with its source steps back through the same turn, and is measured across the line
+    // where the line began.
+    if (!translated && !turns_back_alike(own, source_back)) return;
+    const std::optional<transform> back = inverse(own);
+    if (!back) return;
+    // The set's motion in this pass, kept by now as the inverse of its step back. A set that did not grow
+    // took the copy no farther out than its place, whose rounding its own step back keeps.
+    const transform motion = inverted(set.record(record_slot::previous));
+    if (std::abs(motion.scale) <= start_rounding) return;
+    const vec2 now = source.generic_point(coords::base), start = source_back.apply_point(now);
+    const vec2 direction = source.line_direction(coords::base);
+    const vec2 began = translated ? direction : source_back.rotate_vector(direction),
+               normal{-began.y, began.x};
+    const double across = dot(normal, back->apply_point(now) - start);
+    // The copy's record went through the line's start at the set's size, and lost the digits below the
+    // rounding there; a miss of more than that is the copy's own and stays.
+    const double passed = std::max(extent_of(now), std::abs(motion.scale) * extent_of(start));
+    if (std::abs(across) > start_rounding * res_epsilon * passed) return;
+    // A set grown far may have taken the copy's point far along the line, and a step back that leaves it out
+    // there puts the line off its start near the set by the rounding of its direction times that distance:
+    // where that passes the start's own rounding, a copy that did not turn steps back onto the start itself.
+    const double along = dot(began, back->apply_point(now) - start);
+    if (translated && std::abs(along) > start_rounding * extent_of(start)) {
+        const vec2 turned = own.rotate_vector(start);
+        own.tx = now.x - turned.x, own.ty = now.y - turned.y;
+        return;
+    }
+    own.translate(translated ? across * normal : own.rotate_vector(across * normal));
+}
+
+void internal_geometry::take_unslid_record_of_source(const internal_geometry& set) {
+    const internal_geometry& source = copy_source();
+    if (&source == this || !is_line()) return;
+    // A drag's step may have settled the source already: its solved record then holds none of the step's
+    // motion, which the source keeps as the inverse of its step back, and the copy that took it would start
+    // the next step where the last one left it while the set's other members start where the drag began.
+    // The copy keeps its own record, but now stands where the source settled, so its step back must lead
+    // across the line to where the source's does: a record that lost digits there in a set scaled far about
+    // the origin and carried back would start the next step off the line's start by them, and the set's
+    // scale would carry that across to the other members.
+    if (current_position_mode() == position_mode::incremental)
+        return align_step_back_with_source(source, set);
+    const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
+    // Only where the source did not turn: a copy that turns with it steps back with the other members.
+    if (!kept.is_translation(precision::rounding) || !own.scale_is_one()) return;
+    const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
+    if (!back || !kept_back) return;
+    // The slide is far against where the source is now, or against where it began, as where the last pass
+    // took the source far from its start: the step back leads there, and the set is measured there.
+    const vec2 now = source.generic_point(coords::base), start = kept_back->apply_point(now);
+    const double reach = reach_of_place(now);
+    if (length(own.translation()) <= lost_start_factor * std::min(reach, reach_of_place(start))) return;
+    // The copy's step back takes the line's point far along it, and its place across the line is good to the
+    // rounding there.
+    const vec2 far = back->apply_point(now), apart = far - start;
+    const double far_reach = std::max({reach, std::abs(far.x), std::abs(far.y)});
+    const vec2 direction = kept_back->rotate_vector(source.line_direction(coords::base));
+    if (std::abs(cross(direction, apart)) > lost_start_factor * res_epsilon * far_reach) return;
+    assign_record(record_slot::solved, kept, known_value::none);
+}
+
+void internal_geometry::take_step_back_of_source(const internal_geometry* set) {
+    const internal_geometry& source = copy_source();
+    if (&source == this || !(is_point() || is_circle())) return;
+    const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
+    if (!kept.scale_is_one() || !own.scale_is_one()) return;
+    const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
+    if (!back || !kept_back) return;
+    const vec2 now = source.generic_point(coords::base), start = kept_back->apply_point(now);
+    const vec2 apart = back->apply_point(now) - start;
+    // A drag settles the source before its copy, and the source keeps the step's motion by then as the
+    // inverse of its step back: a copy that steps back to where that takes the source went with it, and
+    // keeps its own record, however far off the two are and however short the step.
+    if (current_position_mode() == position_mode::incremental) {
+        const vec2 settled_start = source.record(record_slot::previous).apply_point(now);
+        if (length(back->apply_point(now) - settled_start) <=
+            start_rounding * res_epsilon * extent_of(settled_start))
+            return;
+    }
+    // The copy landed on its source, to the rounding of where the two went; or, where the source stays where
+    // its pass began, to the resolution, which is as near as the solve puts a copy on what it stands for...
+    const double reach = reach_of_place(now);
+    const double rounding = lost_start_factor * res_epsilon * reach;
+    const bool source_stays =
+        compose(kept, source.record(record_slot::previous)).is_identity(precision::rounding);
+    // A source that stays, as the point that its set scales about, where the set's motion took the copy as
+    // far out as that motion's translation and back: the copy holds the rounding of that place.
+    const double stays_rounding =
+        set ? lost_start_factor * res_epsilon * std::max(reach, reach_of_set_motion(*set)) : rounding;
+    if (length(apart) > (source_stays ? std::max(stays_rounding, res_linear()) : rounding)) return;
+    // ...but its step back would start it off its source's start by more than the start's own rounding.
+    const double size = extent_of(start);
+    if (length(apart) <= start_rounding * res_epsilon * size) return;
+    // A circle's radius steps back by the copy's own record still: the copy holds its set's size, which its
+    // source, solved outside the set with its own radius, need not share.
+    transform taken = kept;
+    if (is_circle()) taken.offset0 = own.offset0;
+    assign_record(record_slot::solved, taken, known_value::none);
+}
+
+void internal_geometry::take_motion_of_set(const internal_geometry& set) {
+    const internal_geometry& source = copy_source();
+    if (&source == this || !(is_point() || is_circle()) ||
+        current_position_mode() != position_mode::incremental)
+        return;
+    const transform& own = record(record_slot::solved);
+    const std::optional<transform> back = inverse(own);
+    if (!own.scale_is_one() || !back) return;
+    const vec2 now = source.generic_point(coords::base), from = back->apply_point(now);
+    // The set's motion in this pass. The walk that settles records settles a set before its members, so the
+    // set keeps it by now as the inverse of its step back; its solved record holds only what is left of the
+    // motion past the change that the pass tracked, which agrees with the copy's near the start alone.
+    const transform motion = inverted(set.record(record_slot::previous));
+    if (std::abs(motion.scale) <= start_rounding) return;
+    if (std::abs(own.cos - motion.cos) > res_epsilon || std::abs(own.sin - motion.sin) > res_epsilon) return;
+    // The two motions turn alike and differ in their scale alone, so they agree at one point only: where the
+    // copy began, if it moved as the set did.
+    const vec2 apart = (own.translation() - motion.translation()) / (motion.scale - 1);
+    const vec2 start = transform{.cos = own.cos, .sin = -own.sin}.rotate_vector(apart);
+    // The copy met its source, to the rounding of where the two went. A set scaled about a point far from
+    // its members takes them out as far as its translation and back, and a copy that it carried there holds
+    // the rounding of that place, however near the origin it came back...
+    const double reach = std::max(reach_of_place(now), extent_of(motion.translation()));
+    if (length(from - start) > lost_start_factor * res_epsilon * reach) return;
+    // ...and its own step back would bring the gap back at the start unscaled.
+    const double size = extent_of(start);
+    if (length(from - start) <= start_rounding * res_epsilon * size) return;
+    // A circle's radius comes from where the copy's own step back takes it, now through the set's scale: the
+    // copy holds its set's size, which its source need not share.
+    transform taken = motion;
+    if (is_circle()) {
+        const double radius = source.circle_radius(coords::base);
+        taken.offset0 = radius - motion.scale * back->apply_radius(radius);
+    }
+    assign_record(record_slot::solved, taken, known_value::none);
+}
+
+void internal_geometry::take_step_back_of_set(const internal_geometry& set,
+                                              const transform& prior_step_back) {
+    if (!(is_point() || is_line() || is_circle()) || &copy_source() != this) return;
+    const transform &own = record(record_slot::previous), &kept = set.record(record_slot::previous);
+    // Only a step back that shrinks takes the far place's rounding down; one that grows, as a set that shrank
+    // on its way out leaves it, would magnify that rounding past what the member's own translation keeps.
+    if (!own.scale_is_one() || kept.scale_is_one() || std::abs(kept.scale) > 1) return;
+    // A line's direction steps back through the record's turn: the set's leads to the same line only where
+    // it turns as the line's own does.
+    if (is_line() &&
+        (std::abs(own.cos - kept.cos) > res_epsilon || std::abs(own.sin - kept.sin) > res_epsilon))
+        return;
+    // The host holds the point, the line's point or the centre where the told motion took it from a place as
+    // far out as the set went, to the rounding there; the set's step back takes that rounding back down with
+    // the set's scale, the member's own translation keeps it whole. The told motion began where the host's
+    // numbers stood before the pass, which the pass before stepped back from: a set that shrank in this pass
+    // took them from as far out as it had grown in that one.
+    const vec2 now = generic_point(coords::base), start = kept.apply_point(now);
+    const vec2 began = undoing(prior_step_back).apply_point(own.apply_point(now));
+    const double reach = std::max(
+        {reach_of_place(now), extent_of(set.record(record_slot::solved).translation()), extent_of(began)});
+    const double apart = length(own.apply_point(now) - start);
+    if (apart > start_rounding * res_epsilon * reach ||
+        apart <= start_rounding * res_epsilon * extent_of(start))
+        return;
+    // A circle's radius steps back to where its own step back takes it, now through the set's scale.
+    transform taken = kept;
+    if (is_circle()) {
+        const double radius = circle_radius(coords::base);
+        taken.offset0 = own.apply_radius(radius) - kept.scale * radius;
+    }
+    assign_record(record_slot::previous, taken, known_value::none);
+    // The record leads there too, for a later settling of the same pass reads the step back from it.
+    if (record(record_slot::solved).scale_is_one())
+        assign_record(record_slot::solved, inverted(taken), known_value::none);
+}
+
+void internal_geometry::take_absorbed_scale_of(const internal_geometry& point) {
+    if (!is_point() || !point.is_point() || slot_of(current_position_mode()) != record_slot::solved) return;
+    note_absorbed_scale(point.absorbed_scale(), true);
+}
+
+} // namespace rkn
