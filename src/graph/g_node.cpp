@@ -220,7 +220,7 @@ void g_node::reset_solving_state() {
     code = solve_code::none;
     orientation = 0;
     level = no_level;
-    serial = -1;
+    serial = no_serial;
     forget_listed_number(*this);
     priority = 0;
     resolving_node = nullptr;

@@ -670,10 +670,11 @@ public:
     cluster_relation reason = cluster_relation::none;
     change_longevity longevity = change_longevity::unchanged;
 
-    int orientation = 0;                // which of the closed-form solutions is taken
-    static constexpr int no_level = -1; // of a node that no drag has reached
-    int level = no_level;               // constraints between the node and the nearest dragged one
-    int serial = 0;                     // its place in the order of resolution; -1 while it has none
+    int orientation = 0;                 // which of the closed-form solutions is taken
+    static constexpr int no_level = -1;  // of a node that no drag has reached
+    int level = no_level;                // constraints between the node and the nearest dragged one
+    static constexpr int no_serial = -1; // of a node not yet ordered in this pass
+    int serial = 0;                      // its place in the order of resolution
 
     // Its place among the nodes that the host listed, or -1. Only `partition_incremental_check` gives one and
     // only `forget_listed_number` takes it back, as the count of numbered nodes that they keep relies on.

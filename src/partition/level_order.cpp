@@ -47,8 +47,8 @@ int compare_by_weight(g_node& x, g_node& y) {
 }
 
 int compare_keys(const level_entry& x, const level_entry& y, bool minimum_move) {
-    const bool x_has_level = minimum_move && x.node->level >= 0,
-               y_has_level = minimum_move && y.node->level >= 0;
+    const bool x_has_level = minimum_move && x.node->level != g_node::no_level,
+               y_has_level = minimum_move && y.node->level != g_node::no_level;
     if (x_has_level != y_has_level) return x_has_level ? 1 : -1;
     if (!x_has_level) return smaller_first(y.key, x.key, res_angular());
     if (const int order = smaller_first(x.key, y.key, res_linear())) return order;
@@ -101,7 +101,7 @@ transform_bias bias_of_cluster(g_node& node) {
 } // namespace
 
 level_entry make_level_entry(partition& p, g_node& node) {
-    const bool by_distance = p.order_mode == solving_mode::minimum_move && node.level >= 0;
+    const bool by_distance = p.order_mode == solving_mode::minimum_move && node.level != g_node::no_level;
     if (!by_distance) node.priority = node.ordering_key();
     return {&node, by_distance ? node.level_distance() : node.priority, bias_of_cluster(node)};
 }

@@ -136,7 +136,8 @@ bool resolution_loop::classify_unknown_nodes() {
 
 node_list& resolution_loop::list_for(g_node& node) {
     const resolution_level level = node.update_solvability(nullptr, true, true);
-    const bool waits_for_its_turn = p_.order_mode == solving_mode::weighted_standard && node.level >= 0;
+    const bool waits_for_its_turn =
+        p_.order_mode == solving_mode::weighted_standard && node.level != g_node::no_level;
     switch (level) {
     case resolution_level::immediate: return waits_for_its_turn ? pending_ : immediate_;
     case resolution_level::waiting:

@@ -19,7 +19,8 @@
 namespace rkn {
 namespace {
 
-constexpr int no_level = std::numeric_limits<int>::max();
+// A held point that no drag reached counts as the farthest from the drag.
+constexpr int farthest_level = std::numeric_limits<int>::max();
 
 // The peak of the control point's basis function: the vertex of the parabola through the samples about the
 // first sample that rises above both its neighbours, or else the highest sample.
@@ -206,7 +207,7 @@ bool spline_hold::holds_points() const {
 
 int spline_hold::level_of(const g_node& point) const {
     const auto found = levels_.find(&point);
-    return found == levels_.end() ? no_level : found->second;
+    return found == levels_.end() ? farthest_level : found->second;
 }
 
 void spline_hold::release_point(g_node& point) {
@@ -220,13 +221,13 @@ spline_hold::release spline_hold::release_next() {
     constexpr int most_steps = 5;
     if (!holds_points()) return release::nothing;
     node_set still_held;
-    int nearest = no_level;
+    int nearest = farthest_level;
     for (g_node* point : held_) {
         if (!point->is_fixed_geometry()) continue;
         still_held.set(*point);
         nearest = std::min(nearest, level_of(*point));
     }
-    if (++steps_ >= most_steps) nearest = no_level;
+    if (++steps_ >= most_steps) nearest = farthest_level;
 
     for (g_node* point : held_) {
         if (!point->is_fixed_geometry() || level_of(*point) > nearest) continue;

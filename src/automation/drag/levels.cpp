@@ -78,9 +78,10 @@ void lower_coincident_point_level(g_node& line, const traversal_mark& group) {
         if (!point->is_point()) continue;
         for (const g_node* other : neighbours(*point, d_type::coincident)) {
             if (!other->is_line() || !group.is_set(*other) || other == &line || same_cluster(*other, line) ||
-                (line.level < 0 && other->level < 0))
+                (line.level == g_node::no_level && other->level == g_node::no_level))
                 continue;
-            const int lowest = line.level < 0 ? other->level : std::min(line.level, other->level);
+            const int lowest =
+                line.level == g_node::no_level ? other->level : std::min(line.level, other->level);
             if (lowest >= 1 && point->level >= lowest) point->set_drag_level(lowest - 1, nullptr);
             break;
         }

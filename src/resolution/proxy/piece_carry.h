@@ -12,7 +12,7 @@
 namespace rkn {
 
 // Whether the pass has given the node its place in the order of resolution.
-inline bool ordered_in_this_pass(const g_node& node) { return node.serial != -1; }
+inline bool ordered_in_this_pass(const g_node& node) { return node.serial != g_node::no_serial; }
 
 // Whether the pass places the node: in its own place in the order, or with the node that resolves it, as a
 // sub-problem does its members.

@@ -93,7 +93,7 @@ bool copies_stay_apart(g_node& a, g_node& b) {
 split_marker::split_marker(node_list& list, bool keep_direction, relation_d_node* between_copies)
     : g_node(list, geometry_kind::internal), keeps_direction(keep_direction), relation(between_copies) {
     add_class(class_tag);
-    serial = -1;
+    serial = no_serial;
     if (relation) relation->split_marker = relation->next_relation->split_marker = this;
 }
 
