@@ -426,6 +426,8 @@ class StatusesKeptByADragUnderWay(unittest.TestCase):
         for actions, joined, holds in [
             (["drag q 0 0 2", "change d 7", "drag q 0 0 1"], "", True),
             (["drag q 0 0 1", "drag q 0 0 1", "change d 7", "drag q 0 0 2"], "", True),
+            (["drag q 0 0 2", "change d 7", "drag q 0 0 1", "drag q 0 0 1"], "", True),  # still unread
+            (["drag q 0 0 2", "change d 7", "drag q 0 0 1", "evaluate"], "", False),  # until the drag ends
             (["drag q 0 0 1", "change d 7", "drag q 0 0 2"], "", False),  # its second call reads the whole model
             (["drag q 0 0 2", "change d 7", "drag q 0 0 1 relaxation"], "", False),  # another mode starts anew
             (["drag q 0 0 2", "change d 7", "drag p 0 0 1"], "", False),  # and so does other geometry
