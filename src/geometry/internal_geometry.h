@@ -617,6 +617,12 @@ struct geometry_change {
     bool any() const { return bits() != 0; }
 };
 
-geometry_change change_code(const internal_geometry& g, double length_tolerance, double angle_tolerance);
+// A geometry placed by a transform is compared where the transform takes `pivot`, a place of the geometry in
+// the host's numbers: at the origin a grown set far out reaches numbers whose rounding its members never see.
+geometry_change change_code(const internal_geometry& g, double length_tolerance, double angle_tolerance,
+                            vec2 pivot = {});
+// The rounding that the transform of a geometry placed by one leaves at `pivot`, in either of the two places
+// that `change_code` compares: what it carries is placed no finer.
+double transform_rounding(const internal_geometry& g, vec2 pivot);
 
 } // namespace rkn

@@ -413,6 +413,9 @@ public:
     virtual void refresh_marked_component(traversal_mark& mark);
     // Well defined when the trial pass and the real pass agree on the position, else under defined.
     virtual void classify_definedness(bool widen);
+    // The same, with a geometry placed by a transform compared where it takes `pivot`, and a change within
+    // `rounding` taken for none.
+    void classify_definedness_about(bool widen, vec2 pivot, double rounding);
     // Corrects that verdict from the constraints around the node. `definedness_is_settled` knows every
     // override: a new one must be taught to it.
     virtual void analyse_definedness();

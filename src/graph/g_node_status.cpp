@@ -46,20 +46,21 @@ void for_each_parameter(g_node& node, Visit visit) {
 // What of the geometry has changed between its two solves by more than the tolerances, as bits. The strict
 // tolerances, or the wider ones that a solve which placed the node only in part, or geometry that has grown
 // much larger, is allowed. Inline, as a call costs what the comparison of a point costs.
-[[gnu::always_inline]] inline unsigned changes_beyond_tolerance(const internal_geometry& geometry,
-                                                                bool wider) {
+[[gnu::always_inline]] inline unsigned changes_beyond_tolerance(const internal_geometry& geometry, bool wider,
+                                                                vec2 pivot, double rounding) {
     double angular = std::min(1000 * res_zero, res_angular());
     double linear = std::max(10 * length_tolerance(), angular);
     if (wider) {
         linear = std::max(linear, res_linear());
         angular = std::max(angular, res_angular());
     }
-    return change_code(geometry, linear, angular).bits();
+    return change_code(geometry, std::max(linear, rounding), angular, pivot).bits();
 }
 
 // Out of line, so that the common comparison keeps no tolerance across its call for the rare second one.
-[[gnu::noinline]] unsigned changes_beyond_wider_tolerance(const internal_geometry& geometry) {
-    return changes_beyond_tolerance(geometry, true);
+[[gnu::noinline]] unsigned changes_beyond_wider_tolerance(const internal_geometry& geometry, vec2 pivot,
+                                                          double rounding) {
+    return changes_beyond_tolerance(geometry, true, pivot, rounding);
 }
 
 } // namespace
@@ -244,15 +245,17 @@ void g_node::mark_resolved(subproblem& solver, node_list& unknown) {
         collect_dependent_curves(original_node(), unknown);
 }
 
-void g_node::classify_definedness(bool widen) {
+void g_node::classify_definedness(bool widen) { classify_definedness_about(widen, {}, 0.0); }
+
+void g_node::classify_definedness_about(bool widen, vec2 pivot, double rounding) {
     if (is_parameter_like()) return;
-    unsigned changed = changes_beyond_tolerance(geometry(), widen);
+    unsigned changed = changes_beyond_tolerance(geometry(), widen, pivot, rounding);
     // The wider tolerances find no change where the strict ones find none, so the quality of the solves,
     // which lies further into the node than the rest that the comparison reads, is asked only once the strict
     // comparison has found a change.
     if (!widen && changed != 0 &&
         std::min(mode_word(record_slot::solved), mode_word(record_slot::trial)) == mode_result::partial)
-        changed = changes_beyond_wider_tolerance(geometry());
+        changed = changes_beyond_wider_tolerance(geometry(), pivot, rounding);
     set_status(changed != 0 ? node_status::under_defined : node_status::well_defined);
     under_defined.current = static_cast<int>(changed);
 }

@@ -101,9 +101,19 @@ void set_g_node::pass_status_to_members() {
     }
 }
 
+// The set is compared where it takes its first member: its members, not the origin of its numbers, are what
+// its motion places. They are placed through its transform, and so no finer than the rounding that it leaves.
 void set_g_node::classify_definedness(bool widen) {
-    g_node::classify_definedness(widen);
-    for (g_node& member : members) member.classify_definedness(widen);
+    const g_node* first = members.first();
+    const vec2 pivot = first ? first->geometry().generic_point(coords::base) : vec2{};
+    classify_definedness_about(widen, pivot, 0.0);
+    const double rounding = transform_rounding(geometry(), pivot);
+    for (g_node& member : members) {
+        if (member.member_list())
+            member.classify_definedness(widen);
+        else
+            member.classify_definedness_about(widen, {}, rounding);
+    }
 }
 
 void set_g_node::refresh_geometry(bool flag, bool with_constraints, bool with_parent_sets) {
