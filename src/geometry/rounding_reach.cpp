@@ -35,6 +35,8 @@ double rounding_reach(const internal_geometry& g, coords where) {
     return 0.0;
 }
 
+bool keeps_short_of_resolution(double reach) { return rounding_at(reach) > res_linear(); }
+
 double length_resolution_brought_back(double held, double placed) {
     if (rounding_at(placed) > res_linear()) return res_linear();
     return std::max(res_linear(), rounding_at(held));

@@ -16,6 +16,9 @@ double rounding_reach(const internal_geometry& g, coords where);
 // lies.
 double radius_reach(const internal_geometry& g, coords where);
 
+// Whether numbers that lie `reach` out round lengths by more than the resolution.
+bool keeps_short_of_resolution(double reach);
+
 // The least miss to which a length can be held that is measured where the current position puts it, from
 // numbers that the host holds `held` out, in a place `placed` out. Where that place is within reach of the
 // resolution and the host's numbers are not, it is a few units in their last place: the host, adding the

@@ -2,6 +2,7 @@
 #include "graph/g_node.h"
 
 #include "geometry/relations/kinds.h"
+#include "geometry/rounding_reach.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/erased_notices.h"
 #include "graph/node_links.h"
@@ -81,6 +82,13 @@ g_node::rare_record& g_node::rare_for_writing() {
 // Both defaults are a positive zero; a negative one is kept, as its bits differ.
 void g_node::set_level_distance(double distance) {
     if (has_rare_record() || !is_positive_zero(distance)) rare_for_writing().level_distance = distance;
+}
+
+void g_node::note_held_reach(double place, double radius) {
+    if (place > farthest_held_place() && keeps_short_of_resolution(place))
+        rare_for_writing().farthest_held_place = place;
+    if (radius > largest_held_radius() && keeps_short_of_resolution(radius))
+        rare_for_writing().largest_held_radius = radius;
 }
 
 void g_node::set_bias(const transform_bias& bias) {

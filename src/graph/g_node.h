@@ -589,6 +589,11 @@ public:
         std::unique_ptr<help_geometry_rule> help_rule;
         std::unique_ptr<proxy_model> model;
         p_node_list p_nodes; // the parameter nodes on it; most sketches have none
+        // The farthest from the origin that the host's numbers of its place, and the largest that those of
+        // its radii, have been when the host was told to move them. The host adds each motion to its own
+        // numbers, which keep the rounding of those places wherever later motions take them.
+        double farthest_held_place = 0;
+        double largest_held_radius = 0;
     };
     const rare_record& rare() const { return has_rare_record() ? *rare_ : no_rare_record; }
     rare_record& rare_for_writing();
@@ -603,6 +608,11 @@ public:
     // Its parameter nodes. While none lives (`p_node::live_count`), every node's list is empty.
     const p_node_list& p_nodes() const { return rare().p_nodes; }
     void set_bias(const transform_bias& bias);
+    double farthest_held_place() const { return rare().farthest_held_place; }
+    double largest_held_radius() const { return rare().largest_held_radius; }
+    // Widens those records to the host's numbers as they are; only places too far out to keep the resolution
+    // are kept, so that a record is made only for geometry that has been there.
+    void note_held_reach(double place, double radius);
 
 private:
     // Which of the side lists hold anything, whether the node keeps a list of members, and whether it has

@@ -3,6 +3,7 @@
 #include "core/snapshot/records.h"
 #include "curves/measure/dependence.h"
 #include "geometry/relations/notices.h"
+#include "geometry/rounding_reach.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
@@ -123,9 +124,13 @@ void report_geometry(const g_node& node, bool base_moved) {
     if (!reported_to_host(shape)) return;
     const std::optional<double> set_reach =
         node.home_set() ? reach_of_told_set(*node.home_set()) : std::nullopt;
+    // The host adds the motion to the numbers it holds now, whose rounding stays in them.
+    const double held_place = rounding_reach(shape, coords::base),
+                 held_radius = radius_reach(shape, coords::base);
     bool told = false;
     if (shape.is_application_item()) told = report_g_change(shape, base_moved, false, set_reach);
     if (shape.is_extension_item()) told = report_g_change(shape, base_moved, true, set_reach) || told;
+    if (told) const_cast<g_node&>(node).note_held_reach(held_place, held_radius);
     if (!told && (shape.is_point() || shape.is_line() || shape.is_circle()) &&
         !current_context->snapshot_mode)
         shape.take_back_untold_motion();

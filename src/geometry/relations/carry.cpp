@@ -18,10 +18,12 @@ struct journey {
 };
 
 // Within the resolution, or within the rounding of the numbers that the motion passes the point through: a
-// set scaled far from the origin brings its copies that far out before it carries them back.
-bool lands(const transform& motion, const journey& reference) {
+// set scaled far from the origin brings its copies that far out before it carries them back, and a motion
+// that turns about a place far out, `pivot`, leaves the rounding of that place in a point near the origin.
+bool lands(const transform& motion, const journey& reference, vec2 pivot = {}) {
     const vec2 from = reference.from.generic_point(), to = reference.to.generic_point();
-    const double reach = std::max({extent_of(from), extent_of(to), extent_of(motion.translation())});
+    const double reach =
+        std::max({extent_of(from), extent_of(to), extent_of(motion.translation()), extent_of(pivot)});
     return distance(motion.apply_point(from), to) < std::max(res_linear(), res_epsilon * reach);
 }
 
@@ -36,7 +38,7 @@ bool carry_point(transform& motion, const journey& point, const journey* referen
     }
     motion.translate(q - p);
     if (!reference) return true;
-    if (by_point) return lands(motion, *reference);
+    if (by_point) return lands(motion, *reference, extent_of(p) > extent_of(q) ? p : q);
     return point_distance_to_g(motion.apply_point(reference->from.generic_point()), reference->to) <
            res_linear();
 }

@@ -37,10 +37,10 @@ bool g_node_regenerate(internal_geometry& g, bool undo) {
 namespace {
 
 // The least change of a geometry's numbers that their rounding does not hide, as a multiple of the spacing of
-// doubles at 1 times the extent of those numbers (the larger of a point's coordinates, or a radius): five to
-// ten units in the last place of the largest of them, and a tenth of the length tolerance of a partition of
-// that size.
-constexpr double rounding_units = 5;
+// doubles at 1 times the extent of those numbers (the larger of a point's coordinates, or a radius): two to
+// four units in the last place of the largest of them. A motion held back from the host leaves what mirrors
+// the geometry off by twice as much, which must stay within the rounding of numbers of that size.
+constexpr double rounding_units = 2;
 
 // The least change of geometry whose numbers reach `extent` that the host is told of, where the partition
 // would leave untold what is below `tolerance`. That tolerance is the rounding of numbers as large as the

@@ -133,10 +133,10 @@ bool r_node::check_satisfied(check_options how) {
     const std::optional<double> measured = measure_on(*this, *geometry, profile_value::measured);
     const internal_geometry& shape = geometry->geometry();
     // A radius brought back from a size too large to keep the resolution is met to the rounding of the host's
-    // number.
+    // number, which keeps that of the largest it was told to change from.
     const auto within = [&](double miss) {
         if (miss < res_linear()) return true;
-        const double held = radius_reach(shape, coords::base);
+        const double held = std::max(radius_reach(shape, coords::base), geometry->largest_held_radius());
         return miss < length_resolution_brought_back(held, 0.0) &&
                miss < length_resolution_brought_back(held, radius_reach(shape, coords::current));
     };
