@@ -181,6 +181,25 @@ void internal_geometry::take_step_back_of_source(const internal_geometry* set) {
     assign_record(record_slot::solved, taken, known_value::none);
 }
 
+namespace {
+
+// The one point that a motion of no scale and one that scales take to the same place, where the two scale
+// apart: none where they do not.
+std::optional<vec2> meeting_point(const transform& unscaled, const transform& scaled) {
+    const vec2 apart = unscaled.translation() - scaled.translation();
+    if (std::abs(unscaled.cos - scaled.cos) <= res_epsilon &&
+        std::abs(unscaled.sin - scaled.sin) <= res_epsilon)
+        return transform{.cos = unscaled.cos, .sin = -unscaled.sin}.rotate_vector(apart / (scaled.scale - 1));
+    // They turn apart: the point solves (s R - R') x = t' - t, whose matrix is a turn scaled.
+    const double along = scaled.scale * scaled.cos - unscaled.cos,
+                 across = scaled.scale * scaled.sin - unscaled.sin;
+    const double size = along * along + across * across;
+    if (!(size > 0) || !std::isfinite(size)) return std::nullopt;
+    return vec2{along * apart.x - across * apart.y, across * apart.x + along * apart.y} / size;
+}
+
+} // namespace
+
 void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     const internal_geometry& source = copy_source();
     if (&source == this || !(is_point() || is_circle()) ||
@@ -195,19 +214,19 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     // motion past the change that the pass tracked, which agrees with the copy's near the start alone.
     const transform motion = inverted(set.record(record_slot::previous));
     if (std::abs(motion.scale) <= start_rounding) return;
-    if (std::abs(own.cos - motion.cos) > res_epsilon || std::abs(own.sin - motion.sin) > res_epsilon) return;
-    // The two motions turn alike and differ in their scale alone, so they agree at one point only: where the
-    // copy began, if it moved as the set did.
-    const vec2 apart = (own.translation() - motion.translation()) / (motion.scale - 1);
-    const vec2 start = transform{.cos = own.cos, .sin = -own.sin}.rotate_vector(apart);
+    // The two motions differ in their scale, so they agree at one point only: where the copy began, if it
+    // moved as the set did. A point or a circle has no direction for the turns to keep, and the set may have
+    // turned by the rounding of its far place where the copy, at the point the set scales about, did not.
+    const std::optional<vec2> start = meeting_point(own, motion);
+    if (!start) return;
     // The copy met its source, to the rounding of where the two went. A set scaled about a point far from
     // its members takes them out as far as its translation and back, and a copy that it carried there holds
     // the rounding of that place, however near the origin it came back...
     const double reach = std::max(reach_of_place(now), extent_of(motion.translation()));
-    if (length(from - start) > lost_start_factor * res_epsilon * reach) return;
+    if (length(from - *start) > lost_start_factor * res_epsilon * reach) return;
     // ...and its own step back would bring the gap back at the start unscaled.
-    const double size = extent_of(start);
-    if (length(from - start) <= start_rounding * res_epsilon * size) return;
+    const double size = extent_of(*start);
+    if (length(from - *start) <= start_rounding * res_epsilon * size) return;
     // A circle's radius comes from where the copy's own step back takes it, now through the set's scale: the
     // copy holds its set's size, which its source need not share.
     transform taken = motion;

@@ -1,6 +1,7 @@
 // Whatever moves a set moves each of its members by the same transform, and the set's own geometry with them.
 #include "automation/drag/moves.h"
 #include "curves/measure/dependence.h"
+#include "foundation/box.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
@@ -32,21 +33,47 @@ std::optional<transform> jig_within(const motion_left& left, double amount) {
     return transform::rotation_about(*left.pivot, std::sin(angle), std::cos(angle));
 }
 
+// The size of a set where the host holds it.
+double held_size(const g_node& set) {
+    const auto* holder = node_cast<set_g_node>(set);
+    if (!holder) return 0.0;
+    const position_mode_scope as_held(position_mode::original);
+    box bounds;
+    for (const g_node& member : holder->members) member.add_to_box(bounds, false);
+    return bounds.empty ? 0.0 : bounds.size();
+}
+
+// The least that a scale may reach, where `scale` is measured from a place of the set that is `frame` across:
+// a hundred times the angular resolution, of the set's size or, where the set is larger, of the model's. A
+// set that the host holds grown far beyond the model must shrink by as much more to come back, and a step
+// takes it no nearer nothing than one that shrinks a set of the model's size to its least.
+double least_scale(double frame) {
+    const double least = 100 * res_angular();
+    return frame > res_size() ? least * (res_size() / frame) : least;
+}
+
 // One step must not shrink a set to nothing. Answers whether it had to hold this one.
 bool limit_scale_step(const g_node& set, transform& t) {
-    const double least = 100 * res_angular(), asked = t.scale;
+    const double ordinary_least = 100 * res_angular(), asked = t.scale;
     // An incremental pass's motion begins with the step back to where the last pass began, which takes a set
     // that the last pass grew far back down by as much: that is no shrink of this pass, and the set's record
     // alone, which holds what the pass adds after the step back, says how near nothing the step takes it.
     const double recorded = set.geometry().mode_record().scale;
-    const double present = in_incremental_mode() ? recorded : set.geometry().mode_transform().scale;
+    const double moved = set.geometry().mode_transform().scale;
+    const double present = in_incremental_mode() ? recorded : moved;
     if (present < res_angular()) return false;
+    const bool records_scale = recorded >= res_angular();
+    if (present * asked >= ordinary_least && (!records_scale || recorded * asked >= ordinary_least))
+        return false;
+    // Each scale is measured from where the set stood when it was one: the host's place, less what the
+    // motion had done by then.
+    const double now = held_size(set) * moved;
     bool held = false;
-    if (present * asked < least) {
+    if (const double least = least_scale(now / present); present * asked < least) {
         t.scale = least / present;
         held = true;
     }
-    if (recorded >= res_angular() && recorded * asked < least) {
+    if (const double least = least_scale(now / recorded); records_scale && recorded * asked < least) {
         t.scale = least / recorded;
         held = true;
     }
