@@ -254,6 +254,13 @@ TEST_F(CurveSearch, AFootBetweenNeighbouringParametersIsFoundOnANeedle) {
         ASSERT_TRUE(foot) << from;
         EXPECT_LE(std::abs(std::remainder(foot.t - start, 2 * pi)), 4e-15) << from;
     }
+    // Beyond the other tip of a still thinner one, a little beside the axis, the foot is the tip, within
+    // the rounding of pi.
+    const internal_ellipse thinner(nullptr, {}, {0, 1}, 10, 1e-9);
+    const vec2 beyond{-2.44929359829287e-06, -11.999999999998501};
+    const ellipse_foot tip = ellipse_foot_search(beyond, thinner);
+    EXPECT_TRUE(tip.found);
+    EXPECT_NEAR(distance(thinner.point_at(tip.t), beyond), 2, 1e-9);
 }
 
 TEST_F(CurveSearch, NormalPositionsLieOnANormalOfOneThatTouchesTheOther) {
