@@ -239,6 +239,30 @@ TEST_F(CurveSearch, AnEllipseGivesItsNearestFootFromAnywhere) {
     EXPECT_NEAR(ellipse_signed_distance({0, 0.25}, upright), -0.75, 1e-12);
 }
 
+// Near the tip of a needle, one step of the parameter's rounding turns the tangent so far that the foot
+// condition holds at no parameter to the tolerance: the foot lies between two neighbours.
+TEST_F(CurveSearch, AFootBetweenNeighbouringParametersIsFoundOnANeedle) {
+    const internal_ellipse needle(nullptr, {}, {0, 1}, 10, 1e-7);
+    const vec2 point{499, 42};
+    const double start = 6.2831851512420869;
+    const auto foot_value = [&](double t) {
+        return dot(point - needle.point_at(t), needle.derivative_at(t));
+    };
+    ASSERT_LT(foot_value(std::nextafter(start, 0.0)) * foot_value(start), 0);
+    for (const double from : {start, std::nextafter(start, 0.0), 6.2831, 0.0}) {
+        const curve_point foot = point_curve_parameter(point, from, needle);
+        ASSERT_TRUE(foot) << from;
+        EXPECT_LE(std::abs(std::remainder(foot.t - start, 2 * pi)), 4e-15) << from;
+    }
+    // Beyond the other tip of a still thinner one, a little beside the axis, the foot is the tip, within
+    // the rounding of pi.
+    const internal_ellipse thinner(nullptr, {}, {0, 1}, 10, 1e-9);
+    const vec2 beyond{-2.44929359829287e-06, -11.999999999998501};
+    const ellipse_foot tip = ellipse_foot_search(beyond, thinner);
+    EXPECT_TRUE(tip.found);
+    EXPECT_NEAR(distance(thinner.point_at(tip.t), beyond), 2, 1e-9);
+}
+
 TEST_F(CurveSearch, NormalPositionsLieOnANormalOfOneThatTouchesTheOther) {
     const internal_circle circle({9, 3}, 2), other_circle({0, 0}, 1);
     const internal_ellipse other(nullptr, {9, 4}, {1, -1}, 2, 1);
@@ -323,6 +347,22 @@ TEST(ParameterSolver, RestartsOverAHumpKeepsToTheNearestRootAndSurvivesNonsense)
     const solve_result_1d nearest = solve_parameter(sine, 1.45, solve_mode::nearest);
     EXPECT_NEAR(nearest.t, 0, 1e-9);
     EXPECT_EQ(nearest.solution.first_parameter, nearest.t);
+
+    // Steep enough that no parameter meets the tolerance: the root lies between 3 and the next double.
+    const auto steep = [](double t) { return value_and_slope{1e9 * (t - 3) - 2e-7, 1e9}; };
+    struct continuous_problem : plain_problem {
+        using plain_problem::plain_problem;
+        bool root_at_sign_change() const override { return true; }
+    };
+    continuous_problem continuous(steep);
+    plain_problem may_be_a_pole(steep);
+    for (const double start : {3.5, 2.0, 3.0}) {
+        const solve_result_1d found = solve_parameter(continuous, start);
+        EXPECT_TRUE(found) << start;
+        EXPECT_EQ(found.solution.code, solve_outcome::converged);
+        EXPECT_TRUE(found.t == 3 || found.t == std::nextafter(3.0, 4.0)) << found.t;
+        EXPECT_FALSE(solve_parameter(may_be_a_pole, start)) << start;
+    }
 
     plain_problem nonsense([](double t) { return value_and_slope{t == 1 ? 1 : NAN, 1}; });
     EXPECT_EQ(solve_parameter(nonsense, 1, solve_mode::restart).solution.code, solve_outcome::failed);

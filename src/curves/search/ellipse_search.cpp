@@ -70,6 +70,11 @@ ellipse_foot into_own_quadrant(ellipse_foot foot, vec2 point, const internal_geo
     if (foot.found && seen.x * std::cos(foot.t) >= 0 && seen.y * std::sin(foot.t) >= 0) return foot;
     ellipse_foot_problem problem(point, ellipse);
     const double quadrant = std::floor(positive_angle_of(seen) / half_pi) * half_pi;
+    // Beside an axis, beyond its vertex, the foot is the vertex to within the rounding of the parameter.
+    for (const double vertex : {quadrant, quadrant + half_pi}) {
+        const auto there = problem.evaluate(vertex);
+        if (there && problem.value_small(there->value)) return {ellipse.normalise_parameter(vertex), true};
+    }
     const ellipse_foot nearest = foot_between(problem, quadrant, quadrant + half_pi);
     return nearest.found ? nearest : foot;
 }

@@ -2,6 +2,7 @@
 #include "host/context.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rkn {
 
@@ -62,7 +63,7 @@ solve_result_1d parameter_solver_1d::newton(double start) {
     int steps = 0;
     for (; steps < most_newton_steps; ++steps) {
         if (problem_.value_small(f_)) solution_.set(solve_outcome::converged);
-        if (!iterating() || !choose_step(steps == 0)) break;
+        if (!iterating() || !choose_step(steps == 0) || converged_beside()) break;
         clamp_to_brackets();
         if (!line_search() || !after_step()) break;
     }
@@ -139,6 +140,25 @@ bool parameter_solver_1d::choose_step(bool first) {
     }
     if (target_) probe_ = first_probe;
     return iterating();
+}
+
+// Where one step of the parameter's rounding moves the value by more than the tolerance, no parameter meets
+// it. When the Newton step reaches no further than the neighbouring parameter and the value changes sign
+// there, the root lies between the two, to all the precision there is: the one of smaller value is taken.
+bool parameter_solver_1d::converged_beside() {
+    if (target_ || !problem_.root_at_sign_change()) return false;
+    const double beside = std::nextafter(x_, step_ < 0 ? -HUGE_VAL : HUGE_VAL);
+    if (!(std::abs(step_) <= std::abs(beside - x_))) return false;
+    if (beside <= piece_.lower_limit() || beside >= piece_.upper_limit()) return false;
+    const auto there = sample(beside);
+    if (!there || there->value * f_ > 0) return false;
+    if (std::abs(there->value) < std::abs(f_)) {
+        x_ = beside;
+        f_ = there->value;
+        df_ = there->slope;
+    }
+    solution_.set(solve_outcome::converged);
+    return true;
 }
 
 bool parameter_solver_1d::end_is_solution(bound_view end) {

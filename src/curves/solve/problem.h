@@ -43,6 +43,9 @@ public:
     // The slope that counts as zero, given the one that the solver proposes.
     virtual double derivative_tolerance(double proposed) const { return proposed; }
     virtual bool refine_root() const { return true; } // sharpens a root on a strongly curved piece
+    // Whether a change of sign between neighbouring parameters is a root, where the function is so steep
+    // that no parameter meets the tolerance. Not so for a function that may pass through a pole.
+    virtual bool root_at_sign_change() const { return false; }
     virtual void begin_phase(solve_phase) {}
     virtual void accept_phase(solve_phase) {} // the result of a restart was taken
 

@@ -12,6 +12,9 @@ public:
         : curve_problem_1d(&curve), point_(point), side_(side) {}
     std::optional<value_and_slope> value_and_derivative(const curve_frame& frame) override;
     bool solved_at_corner(interval_bound& bound, bool decisive) override;
+    // The value is the rate at which the distance from the point changes along the curve, over the curve's
+    // speed: where it changes sign, the distance is least or most, even across a cusp.
+    bool root_at_sign_change() const override { return true; }
 
 private:
     vec2 point_;

@@ -21,6 +21,7 @@ private:
     solve_result_1d conclude(double start, bool start_good, int steps);
     solve_result_1d result(bool solved, double t) const { return {solved, t, solution_}; }
     bool choose_step(bool first);
+    bool converged_beside();
     bool slope_is_flat(double tolerance);
     double substitute_slope();
     bool end_is_solution(bound_view end);
