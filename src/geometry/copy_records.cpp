@@ -142,6 +142,21 @@ void internal_geometry::take_unslid_record_of_source(const internal_geometry& se
     assign_record(record_slot::solved, kept, known_value::none);
 }
 
+namespace {
+
+// The step back that the source takes into the next pass. A pass that goes on from the last settles the
+// source's records wherever the walk meets it, before its copy or after: a source still to settle, whose
+// record holds a motion that its step back does not undo yet, will step back by that record's inverse.
+transform settled_step_back(const internal_geometry& source, const transform& record_back, bool incremental) {
+    const transform& step_back = source.record(record_slot::previous);
+    const transform& kept = source.record(record_slot::solved);
+    const bool still_to_settle = incremental && !kept.is_identity(precision::rounding) &&
+                                 !compose(kept, step_back).is_identity(precision::rounding);
+    return still_to_settle ? record_back : step_back;
+}
+
+} // namespace
+
 void internal_geometry::take_step_back_of_source(const internal_geometry* set) {
     const internal_geometry& source = copy_source();
     if (&source == this || !(is_point() || is_circle())) return;
@@ -151,11 +166,13 @@ void internal_geometry::take_step_back_of_source(const internal_geometry* set) {
     if (!back || !kept_back) return;
     const vec2 now = source.generic_point(coords::base), start = kept_back->apply_point(now);
     const vec2 apart = back->apply_point(now) - start;
-    // A drag settles the source before its copy, and the source keeps the step's motion by then as the
-    // inverse of its step back: a copy that steps back to where that takes the source went with it, and
-    // keeps its own record, however far off the two are and however short the step.
-    if (current_position_mode() == position_mode::incremental) {
-        const vec2 settled_start = source.record(record_slot::previous).apply_point(now);
+    const bool incremental = current_position_mode() == position_mode::incremental;
+    const transform source_back = settled_step_back(source, *kept_back, incremental);
+    // A drag's source keeps the step's motion, once settled, as the inverse of its step back: a copy that
+    // steps back to where that takes the source went with it, and keeps its own record, however far off the
+    // two are and however short the step.
+    if (incremental) {
+        const vec2 settled_start = source_back.apply_point(now);
         if (length(back->apply_point(now) - settled_start) <=
             start_rounding * res_epsilon * extent_of(settled_start))
             return;
@@ -164,8 +181,7 @@ void internal_geometry::take_step_back_of_source(const internal_geometry* set) {
     // its pass began, to the resolution, which is as near as the solve puts a copy on what it stands for...
     const double reach = reach_of_place(now);
     const double rounding = lost_start_factor * res_epsilon * reach;
-    const bool source_stays =
-        compose(kept, source.record(record_slot::previous)).is_identity(precision::rounding);
+    const bool source_stays = compose(kept, source_back).is_identity(precision::rounding);
     // A source that stays, as the point that its set scales about, where the set's motion took the copy as
     // far out as that motion's translation and back: the copy holds the rounding of that place.
     const double stays_rounding =
