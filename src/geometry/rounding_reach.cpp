@@ -38,8 +38,7 @@ double rounding_reach(const internal_geometry& g, coords where) {
 bool keeps_short_of_resolution(double reach) { return rounding_at(reach) > res_linear(); }
 
 double length_resolution_brought_back(double held, double placed) {
-    if (rounding_at(placed) > res_linear()) return res_linear();
-    return std::max(res_linear(), rounding_at(held));
+    return std::max(res_linear(), rounding_at(std::max(held, placed)));
 }
 
 } // namespace rkn

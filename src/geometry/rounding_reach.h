@@ -20,10 +20,10 @@ double radius_reach(const internal_geometry& g, coords where);
 bool keeps_short_of_resolution(double reach);
 
 // The least miss to which a length can be held that is measured where the current position puts it, from
-// numbers that the host holds `held` out, in a place `placed` out. Where that place is within reach of the
-// resolution and the host's numbers are not, it is a few units in their last place: the host, adding the
-// motion to its own numbers, comes no nearer. Elsewhere it is the resolution, which far out itself the
-// numbers may no longer be able to keep.
+// numbers that the host holds `held` out, in a place `placed` out. Where either lies beyond reach of the
+// resolution it is a few units in the last place of the farther: the host, adding the motion to its own
+// numbers, comes no nearer, and no number placed that far out holds a length more finely. Elsewhere it is
+// the resolution.
 double length_resolution_brought_back(double held, double placed);
 
 } // namespace rkn

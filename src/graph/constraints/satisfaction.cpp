@@ -480,13 +480,11 @@ double reach_of(const d_node& edge, coords where) {
     return reach;
 }
 
-// Geometry brought back from so far out that the host's numbers cannot keep the resolution meets the
-// constraint to their rounding: nothing nearer could be handed to the host.
+// Geometry held or placed so far out that its numbers cannot keep the resolution meets the constraint to
+// their rounding: nothing nearer could be handed to the host.
 bool holds_to_the_rounding(d_node& edge, check_options how) {
-    // Most geometry is held near enough, which the host's numbers alone tell.
-    const double held = reach_of(edge, coords::base);
-    if (length_resolution_brought_back(held, 0.0) <= res_linear()) return false;
-    const double resolution = length_resolution_brought_back(held, reach_of(edge, coords::current));
+    const double resolution =
+        length_resolution_brought_back(reach_of(edge, coords::base), reach_of(edge, coords::current));
     if (resolution <= res_linear()) return false;
     resolutions coarser = *current_resolutions;
     coarser.linear = resolution;

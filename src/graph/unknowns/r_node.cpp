@@ -132,13 +132,12 @@ bool r_node::check_satisfied(check_options how) {
     if (rigid && edge_.is_detached()) return true;
     const std::optional<double> measured = measure_on(*this, *geometry, profile_value::measured);
     const internal_geometry& shape = geometry->geometry();
-    // A radius brought back from a size too large to keep the resolution is met to the rounding of the host's
-    // number, which keeps that of the largest it was told to change from.
+    // A radius held or placed at a size too large to keep the resolution is met to the rounding of its
+    // numbers; the host's keeps that of the largest it was told to change from.
     const auto within = [&](double miss) {
         if (miss < res_linear()) return true;
         const double held = std::max(radius_reach(shape, coords::base), geometry->largest_held_radius());
-        return miss < length_resolution_brought_back(held, 0.0) &&
-               miss < length_resolution_brought_back(held, radius_reach(shape, coords::current));
+        return miss < length_resolution_brought_back(held, radius_reach(shape, coords::current));
     };
     const bool holds = measured && within(std::abs(current_value() - *measured));
     if (!holds && how.warn) write_warning("*** WARNING - Internal r_node not satisfied ***");
