@@ -11,20 +11,30 @@
 namespace rkn {
 namespace {
 
-// Lends a node to another list for as long as it lives.
+// Lends a node to another list for as long as it lives, and puts it back where it was: a partition's lists
+// hold its nodes in the order of their solution, which the next incremental evaluation follows, so a node
+// that was first is first again. Visitors leave in the reverse order of their coming.
 class visiting_node {
 public:
     visiting_node(g_node& node, node_list& host)
-        : node_(node), home_(*node.list()), follower_(home_.after(node)) {
+        : node_(node), home_(*node.list()), was_first_(home_.first() == &node), follower_(home_.after(node)) {
         host.push_front(node);
     }
-    ~visiting_node() { follower_ ? node_.set_owner(&home_, follower_) : home_.push_back(node_); }
+    ~visiting_node() {
+        if (was_first_)
+            home_.push_front(node_);
+        else if (follower_)
+            node_.set_owner(&home_, follower_);
+        else
+            home_.push_back(node_);
+    }
     visiting_node(const visiting_node&) = delete;
     visiting_node& operator=(const visiting_node&) = delete;
 
 private:
     g_node& node_;
     node_list& home_;
+    bool was_first_;
     g_node* follower_;
 };
 
