@@ -105,6 +105,14 @@ void list_nodes(partition& part, const drag_step& step, std::span<const move_kin
     substitute_offset_roots(part);
 }
 
+// Where a step drags nothing, only a value that the host has changed since the step before can move
+// anything: each free node of a part of the model that holds values is solved again, as an evaluation would.
+void follow_values_read_again(partition& part) {
+    if (part.constraint_list.empty() && part.radius_list.empty() && part.equation_list.empty()) return;
+    for (g_node& node : part.resolved_list)
+        if (!node.is_fixed_or_frozen()) node.mark_changed();
+}
+
 bool plan_drag(partition& part) {
     const bool planned = resolve_drag(part);
     if (planned) partition_reset_transforms(part);
@@ -408,7 +416,9 @@ bool begin_drag_solve(partition& part) {
     if (needs_trial && !find_affected_nodes(part)) return false;
     set_position_mode(part.kind == evaluation_kind::dynamic_drag ? position_mode::incremental
                                                                  : position_mode::solved);
-    return partition_commit_drag_step(part, needs_trial ? 2 : 1);
+    if (!partition_commit_drag_step(part, needs_trial ? 2 : 1)) return false;
+    if (!needs_trial && part.listed.empty()) follow_values_read_again(part);
+    return true;
 }
 
 void mark_dependent_curves(partition& part) {

@@ -137,6 +137,26 @@ bool held_at_one_place(const g_node& a, const g_node& b) {
     return points_coincide(a.geometry(), b.geometry());
 }
 
+bool is_tied_member(const g_node& member) {
+    return member.is_fixed_geometry() || has_live_constraint(member);
+}
+
+// The split at tied lines takes them to stay where they lie while the set slides along them. A fixed one
+// among them is the line of the slide itself: another that runs off it is carried across itself by the
+// slide, by that angle times the length slid, which a long drag makes more than the resolution even for an
+// angle within the angular resolution. So the others must run along it to the rounding of a direction.
+bool tied_lines_run_along_the_fixed_one(const set_g_node& set) {
+    const auto fixed = std::find_if(set.members.begin(), set.members.end(), [](const g_node& member) {
+        return member.is_line() && member.is_fixed_geometry();
+    });
+    if (fixed == set.members.end()) return true;
+    const vec2 along = fixed->geometry().line_direction();
+    return std::all_of(set.members.begin(), set.members.end(), [&](const g_node& member) {
+        return !member.is_line() || !is_tied_member(member) ||
+               std::abs(cross(along, member.geometry().line_direction())) < res_epsilon;
+    });
+}
+
 // The tied members are parallel lines, and others that all lie at one place, by their ids and where the set
 // holds them.
 bool all_tied_members_coincide(const set_g_node& set) {
@@ -144,7 +164,7 @@ bool all_tied_members_coincide(const set_g_node& set) {
     const g_node* line = nullptr;
     for (const g_node& member : set.members) {
         if (member.is_fixed_geometry() && !member.is_line()) return false;
-        if (!member.is_fixed_geometry() && !has_live_constraint(member)) continue;
+        if (!is_tied_member(member)) continue;
         const g_node*& first = member.is_line() ? line : place;
         if (!first)
             first = &member;
@@ -154,7 +174,7 @@ bool all_tied_members_coincide(const set_g_node& set) {
                        : same_geometry_by_ids(*first, member) && held_at_one_place(*first, member)))
             return false;
     }
-    return place && line;
+    return place && line && tied_lines_run_along_the_fixed_one(set);
 }
 
 bool has_live_tie_other_than_an_angle(const g_node& member) {
