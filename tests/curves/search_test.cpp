@@ -4,6 +4,7 @@
 #include "curves/search/quantity_solves.h"
 #include "curves/search/windows.h"
 #include "curves/solve/corner.h"
+#include "curves/solve/problems_1d.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/curved/curvature.h"
 #include "geometry/curved/ellipse.h"
@@ -366,6 +367,28 @@ TEST(ParameterSolver, RestartsOverAHumpKeepsToTheNearestRootAndSurvivesNonsense)
 
     plain_problem nonsense([](double t) { return value_and_slope{t == 1 ? 1 : NAN, 1}; });
     EXPECT_EQ(solve_parameter(nonsense, 1, solve_mode::restart).solution.code, solve_outcome::failed);
+}
+
+// The point comes nearer all along the curve, but the foot function dips towards zero inside: Newton's
+// method aims past one end and then past the other. The upper end is the foot.
+TEST_F(CurveSearch, AFootAtTheEndOfTheCurveIsFoundThereAtOnce) {
+    struct counted_foot : foot_problem {
+        using foot_problem::foot_problem;
+        std::optional<value_and_slope> evaluate(double t) override {
+            ++evaluations;
+            return foot_problem::evaluate(t);
+        }
+        int evaluations = 0;
+    };
+    const vec2 point{17, -10};
+    // From either side of the dip, where the function is least.
+    for (const double start : {0.0, 6.0, 6.6}) {
+        counted_foot problem(open, point);
+        const solve_result_1d found = solve_parameter(problem, start);
+        EXPECT_EQ(found.solution.code, solve_outcome::first_at_upper) << start;
+        EXPECT_EQ(found.solution.first_parameter, 7) << start;
+        EXPECT_LT(problem.evaluations, 50) << start;
+    }
 }
 
 } // namespace

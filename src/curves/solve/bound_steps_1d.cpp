@@ -84,7 +84,7 @@ bool parameter_solver_1d::after_step() {
     } else if (role == bound_role::ellipse) {
         x_ = within_turn(x_);
     } else if (role != bound_role::plain && end.bound.hit == bound_hit::aimed_at) {
-        if (std::abs(end.near_value() - x_) > res_epsilon)
+        if (std::abs(end.near_value() - x_) > res_epsilon && !answer_at_end(end))
             end.bound.hit = bound_hit::untouched; // stopped short
     } else if (end.bound.is_discontinuity()) {
         cross_discontinuity(end);
@@ -93,6 +93,17 @@ bool parameter_solver_1d::after_step() {
     evaluate_here();
     find_brackets();
     return true;
+}
+
+// A step that stopped short of an end of the curve, where the function has the same sign here and at that
+// end and the problem says that such an end is its answer, keeps aiming there: the next aim at it ends the
+// solve at the end, rather than swinging between the ends towards the least value of the function.
+bool parameter_solver_1d::answer_at_end(bound_view end) {
+    const bool ends_curve =
+        end.bound.role() == bound_role::limit || (end.bound.is_discontinuity() && end.ends_curve());
+    if (!ends_curve || !problem_.end_answers(f_, end.upper)) return false;
+    const auto there = sample(end.near_value());
+    return there && there->value * f_ > 0;
 }
 
 void parameter_solver_1d::cross_wrap(bound_view end) {

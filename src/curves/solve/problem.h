@@ -46,6 +46,9 @@ public:
     // Whether a change of sign between neighbouring parameters is a root, where the function is so steep
     // that no parameter meets the tolerance. Not so for a function that may pass through a pole.
     virtual bool root_at_sign_change() const { return false; }
+    // Whether, where the function keeps the sign of `f` all the way to an end of the curve, that end answers
+    // the problem: the upper end when `upper`. Only a problem that knows what its sign means can say.
+    virtual bool end_answers(double /*f*/, bool /*upper*/) const { return false; }
     virtual void begin_phase(solve_phase) {}
     virtual void accept_phase(solve_phase) {} // the result of a restart was taken
 

@@ -15,6 +15,8 @@ public:
     // The value is the rate at which the distance from the point changes along the curve, over the curve's
     // speed: where it changes sign, the distance is least or most, even across a cusp.
     bool root_at_sign_change() const override { return true; }
+    // A positive value says the point comes nearer as the parameter grows.
+    bool end_answers(double f, bool upper) const override { return upper ? f > 0 : f < 0; }
 
 private:
     vec2 point_;

@@ -42,6 +42,7 @@ private:
     void aim_at_discontinuity(bound_view end);
     bool solved_at(bound_view end);
     bool after_step();
+    bool answer_at_end(bound_view end);
     void cross_wrap(bound_view end);
     void cross_discontinuity(bound_view end);
 
