@@ -316,6 +316,20 @@ class FixedGeometryUndone(unittest.TestCase):
             with self.subTest(actions=actions, places=places):
                 self.assertEqual(self.judged(actions, places), holds)
 
+    def test_an_undo_puts_far_fixed_geometry_back_to_the_rounding_of_its_numbers(self):
+        """f, fixed 1e12 out, dragged by 5 up in three calls and taken back to where the last one found it."""
+        far = -289029994914.28906 + 957320041595.2056j
+        step = far + 10j / 3
+        for miss, holds in [
+            (math.ulp(step.imag), True),  # the host added each motion to numbers of that size
+            (-2 * math.ulp(step.imag), True),
+            (1e-2, False),  # but no more than a few units in their last place
+        ]:
+            script = f"point f {far.real!r} {far.imag!r}\nfix f\ndrag f 0 5 3\nundo\n"
+            reports = [report({"f": (far.real, far.imag + 5)}), report({"f": (step.real, step.imag + miss)})]
+            with self.subTest(miss=miss):
+                self.assertEqual(verdict(script, reports), holds)
+
     def test_an_undo_may_put_a_fixed_member_back_where_a_step_failed_where_it_is_solved(self):
         """f sits in a scalable set with g; a step that failed in the part of the model that solves them leaves f
         where the step found it, whichever node of that part reads the failure."""
