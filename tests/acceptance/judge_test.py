@@ -209,24 +209,56 @@ class ParallelLinesAtTheResolution(unittest.TestCase):
 class MissOfASolvedConstraint(unittest.TestCase):
     RADIUS = 2e-9
 
-    def judged(self, tangent, shift):
+    def judged(self, tangency, status, shift):
         """A rigid set of a circle of radius 2e-9 centred on a line and a point 1e-6 along the line, the circle
-        reported tangent to the line or not; the next action moves the circle by `shift` and leaves the point."""
+        held tangent to the line (`tangency`: drawn with it, added after the first action, or none) and reported
+        `status`; the second action, or the first where `tangency` is "first", moves the circle by `shift` and
+        leaves the point."""
         before = {"l": (0.0, 5.0, 1.0, 0.0), "c": (0.0, 5.0, self.RADIUS), "p": (1e-6, 5.0)}
         after = dict(before, c=(shift.real, 5 + shift.imag, self.RADIUS))
         script = GROUND + f"line l 0 5 1 0\ncircle c 0 5 {self.RADIUS!r}\npoint p 1e-6 5\nset s c p\n"
-        script += "tangent k l c\n" * tangent + "evaluate\n" * 2
-        solved = ["k"] * tangent
-        return verdict(script, [report({**AXIS, **numbers}, solved) for numbers in (before, after)])
+        tangent = "tangent k l c\n"
+        script += {"drawn": tangent + "evaluate\n" * 2, "added": "evaluate\n" + tangent + "evaluate\n",
+                   "first": tangent + "evaluate\n", "none": "evaluate\n" * 2}[tangency]
+        shapes = [after] if tangency == "first" else [before, after]
+        reports = [report({**AXIS, **numbers}, ["k"] * (tangency != "none")) for numbers in shapes]
+        if tangency == "added":
+            del reports[0].statuses["k"], reports[0].numbers["k"]
+        for done in reports:
+            if "k" in done.statuses:
+                done.statuses["k"] = status
+        return verdict(script, reports)
 
-    def test_a_member_accepted_off_a_constraint_by_less_than_the_resolution_may_be_put_on_it(self):
-        for tangent, shift, holds in [
-            (True, self.RADIUS * 1j, True),  # onto the line's side by the miss that its tangency was accepted with
-            (False, self.RADIUS * 1j, False),  # not a member that no constraint accepted off its place
-            (True, 3 * self.RADIUS, False),  # nor a move of a length by more than the miss
+    def test_a_member_left_off_a_constraint_by_less_than_the_resolution_may_be_put_on_it(self):
+        for tangency, status, shift, holds in [
+            ("drawn", "D_SOLVED", self.RADIUS * 1j, True),  # onto the line's side by the miss its tangency had
+            ("none", None, self.RADIUS * 1j, False),  # not a member that no constraint left off its place
+            ("drawn", "D_SOLVED", 3 * self.RADIUS, False),  # nor a move of a length by more than the miss
+            # the engine cannot tell the miss from none, whatever it read of the constraint, and nor could it when
+            # the tangency came after the last action, or before any
+            ("drawn", "D_OVER_DEFINED", self.RADIUS * 1j, True),
+            ("added", "D_SOLVED", self.RADIUS * 1j, True),
+            ("first", "D_OVER_DEFINED", self.RADIUS * 1j, True),
+            ("drawn", "D_OVER_DEFINED", 3 * self.RADIUS, False),
+            ("first", "D_OVER_DEFINED", 3 * self.RADIUS, False),
         ]:
-            with self.subTest(tangent=tangent, shift=shift):
-                self.assertEqual(self.judged(tangent, shift), holds)
+            with self.subTest(tangency=tangency, status=status, shift=shift):
+                self.assertEqual(self.judged(tangency, status, shift), holds)
+
+
+class DragBelowTheResolution(unittest.TestCase):
+    def test_a_drag_shorter_than_the_resolution_may_move_some_members_and_leave_the_rest(self):
+        """A rigid set of a point 5e-7 right of a line, dragged by `drag` to the right, where the host moves the
+        point by `moved` and leaves the line."""
+        for drag, moved, holds in [
+            (1e-11, 1e-11, True),  # a motion the engine cannot tell from none: the line stays, the point takes it
+            (1e-11, 5e-11, False),  # but the point goes no farther than the drag
+            (1e-7, 1e-7, False),  # nor may a member stay behind a drag the engine can tell
+        ]:
+            script = GROUND + f"line l 0 0 0 1\npoint p 5e-7 3\nset s l p\ndrag s {drag!r} 0 2\n"
+            moved_set = report({**AXIS, "l": (0, 0, 0, 1), "p": (5e-7 + moved, 3), "s": ()})
+            with self.subTest(drag=drag, moved=moved):
+                self.assertEqual(verdict(script, [moved_set]), holds)
 
 
 class MissCarriedThroughAGrowth(unittest.TestCase):
