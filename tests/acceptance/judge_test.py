@@ -723,6 +723,22 @@ class SplineDirection(unittest.TestCase):
                 miss = measured(f"{drawn}line l 7 7 {line}\n{constraint}", "k")
                 self.assertEqual(miss < 1e-9, holds)
 
+    def test_a_first_leg_within_the_rounding_of_its_numbers_points_as_nothing_does(self):
+        """A spline of the first degree from a to b, whose chord is nothing; `far` is how far out a has been."""
+        for a, b, far, holds in [
+            # two units in the last place of y, next to x at 499, are rounding: the spline points along (1, 0)
+            (499.00000000082139 + 1.6886082677784575e-09j, 499.00000000082139 + 1.6886082677784588e-09j, 0, True),
+            (5 + 5j, 5 + 5.000000001j, 0, False),  # a leg of 1e-9 is a leg: it points along it
+            (5 + 5j, 5 + 5.000000001j, 1e9, True),  # but not once a has been where numbers round by more
+        ]:
+            model = Sketch()
+            statements = f"point a {a.real!r} {a.imag!r}\npoint b {b.real!r} {b.imag!r}\nspline s 1 a b\n"
+            for statement in (statements + "line l 0 0 1 0\nparallel k s l").splitlines():
+                model.apply(statement.split())
+            model.passed = {"a": far}
+            with self.subTest(a=a, b=b, far=far):
+                self.assertEqual(max(map(abs, model.misses(model.constraints["k"]))) < 1e-9, holds)
+
     def test_a_pattern_along_a_spline_steps_along_its_chord(self):
         drawn = "point a 0 0\npoint b 5 -2\npoint c 3 4\nspline s 2 a b c\npattern pt s\ncircle c1 1 1 1\n"
         for copy, holds in [("7 9", True), ("7 1", False)]:
