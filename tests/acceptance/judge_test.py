@@ -188,6 +188,21 @@ class ScaleFromAFoldedMember(unittest.TestCase):
             with self.subTest(d_after=d_after):
                 self.assertEqual(self.judged(d_after), holds)
 
+class LengthsToTheRoundingOfTheResolution(unittest.TestCase):
+    def test_a_length_is_told_from_the_resolution_only_to_the_rounding_of_its_numbers(self):
+        """A rigid set of a and b 1.00004e-8 apart and c 5 above a, where the action puts a on b."""
+        for x, holds in [
+            (499.0, True),  # numbers at 499 cannot tell a and b from members closer than the resolution
+            (0.0, False),  # numbers at the origin can: they are two members and keep their distance
+        ]:
+            before = {"a": (x, 0.0), "b": (x + 1.00004e-8, 0.0), "c": (x, 5.0)}
+            after = dict(before, a=before["b"])
+            script = GROUND + "".join(f"point {name} {at[0]!r} {at[1]!r}\n" for name, at in before.items())
+            script += "set s a b c\n" + "evaluate\n" * 2
+            with self.subTest(x=x):
+                self.assertEqual(verdict(script, [report({**AXIS, **places}) for places in (before, after)]), holds)
+
+
 class ParallelLinesAtTheResolution(unittest.TestCase):
     def judged(self, gap, reach):
         """A scalable set of a point `reach` above a line and a parallel line `gap` above that one, where the move
