@@ -261,6 +261,38 @@ class MissOfASolvedConstraint(unittest.TestCase):
                 self.assertEqual(self.judged(tangency, status, shift), holds)
 
 
+class MissToTheRounding(unittest.TestCase):
+    def judged(self, statements, before, after):
+        """A rigid set of p and q, with the constraint k on q reported solved, where the action takes the points
+        from `before` to `after`."""
+        script = GROUND + "".join(f"point {name} {at.real!r} {at.imag!r}\n" for name, at in before.items())
+        script += statements + "\nset s p q\nevaluate\nevaluate\n"
+        shapes = [{name: (at.real, at.imag) for name, at in places.items()} for places in (before, after)]
+        extra = {"c": (-1000.0, 0.0, 1000.0)} if "circle" in statements else {}
+        return verdict(script, [report({**AXIS, **places, **extra}, ["k"]) for places in shapes])
+
+    def test_a_miss_is_told_from_the_resolution_only_to_the_rounding_of_its_numbers(self):
+        for x, holds in [
+            (499.0, True),  # q is 1.00004e-8 from r, which numbers at 499 cannot tell from the resolution
+            (0.0, False),  # but numbers at the origin can
+        ]:
+            before = {"p": complex(x, 0), "q": complex(x, 2e-8), "r": complex(x + 1.00004e-8, 2e-8)}
+            after = dict(before, q=before["r"])
+            with self.subTest(x=x):
+                self.assertEqual(self.judged("coincident k q r", before, after), holds)
+
+    def test_a_member_on_geometry_of_larger_numbers_is_placed_to_their_rounding(self):
+        """q lies on a circle of radius 1000 through the origin, p 2e-8 above it; the action moves q along it."""
+        for shift, holds in [
+            (1e-13j, True),  # numbers of the circle's size hold q no finer
+            (1e-11j, False),  # but no farther off than their rounding
+        ]:
+            before = {"p": 2e-8j, "q": 0j}
+            circle = "circle c -1000 0 1000\ndistance k q c 0"
+            with self.subTest(shift=shift):
+                self.assertEqual(self.judged(circle, before, dict(before, q=shift)), holds)
+
+
 class DragBelowTheResolution(unittest.TestCase):
     def test_a_drag_shorter_than_the_resolution_may_move_some_members_and_leave_the_rest(self):
         """A rigid set of a point 5e-7 right of a line, dragged by `drag` to the right, where the host moves the
