@@ -188,6 +188,21 @@ class ScaleFromAFoldedMember(unittest.TestCase):
             with self.subTest(d_after=d_after):
                 self.assertEqual(self.judged(d_after), holds)
 
+class LengthsToTheRoundingOfTheResolution(unittest.TestCase):
+    def test_a_length_is_told_from_the_resolution_only_to_the_rounding_of_its_numbers(self):
+        """A rigid set of a and b 1.00004e-8 apart and c 5 above a, where the action puts a on b."""
+        for x, holds in [
+            (499.0, True),  # numbers at 499 cannot tell a and b from members closer than the resolution
+            (0.0, False),  # numbers at the origin can: they are two members and keep their distance
+        ]:
+            before = {"a": (x, 0.0), "b": (x + 1.00004e-8, 0.0), "c": (x, 5.0)}
+            after = dict(before, a=before["b"])
+            script = GROUND + "".join(f"point {name} {at[0]!r} {at[1]!r}\n" for name, at in before.items())
+            script += "set s a b c\n" + "evaluate\n" * 2
+            with self.subTest(x=x):
+                self.assertEqual(verdict(script, [report({**AXIS, **places}) for places in (before, after)]), holds)
+
+
 class ParallelLinesAtTheResolution(unittest.TestCase):
     def judged(self, gap, reach):
         """A scalable set of a point `reach` above a line and a parallel line `gap` above that one, where the move
@@ -209,24 +224,88 @@ class ParallelLinesAtTheResolution(unittest.TestCase):
 class MissOfASolvedConstraint(unittest.TestCase):
     RADIUS = 2e-9
 
-    def judged(self, tangent, shift):
+    def judged(self, tangency, status, shift):
         """A rigid set of a circle of radius 2e-9 centred on a line and a point 1e-6 along the line, the circle
-        reported tangent to the line or not; the next action moves the circle by `shift` and leaves the point."""
+        held tangent to the line (`tangency`: drawn with it, added after the first action, or none) and reported
+        `status`; the second action, or the first where `tangency` is "first", moves the circle by `shift` and
+        leaves the point."""
         before = {"l": (0.0, 5.0, 1.0, 0.0), "c": (0.0, 5.0, self.RADIUS), "p": (1e-6, 5.0)}
         after = dict(before, c=(shift.real, 5 + shift.imag, self.RADIUS))
         script = GROUND + f"line l 0 5 1 0\ncircle c 0 5 {self.RADIUS!r}\npoint p 1e-6 5\nset s c p\n"
-        script += "tangent k l c\n" * tangent + "evaluate\n" * 2
-        solved = ["k"] * tangent
-        return verdict(script, [report({**AXIS, **numbers}, solved) for numbers in (before, after)])
+        tangent = "tangent k l c\n"
+        script += {"drawn": tangent + "evaluate\n" * 2, "added": "evaluate\n" + tangent + "evaluate\n",
+                   "first": tangent + "evaluate\n", "none": "evaluate\n" * 2}[tangency]
+        shapes = [after] if tangency == "first" else [before, after]
+        reports = [report({**AXIS, **numbers}, ["k"] * (tangency != "none")) for numbers in shapes]
+        if tangency == "added":
+            del reports[0].statuses["k"], reports[0].numbers["k"]
+        for done in reports:
+            if "k" in done.statuses:
+                done.statuses["k"] = status
+        return verdict(script, reports)
 
-    def test_a_member_accepted_off_a_constraint_by_less_than_the_resolution_may_be_put_on_it(self):
-        for tangent, shift, holds in [
-            (True, self.RADIUS * 1j, True),  # onto the line's side by the miss that its tangency was accepted with
-            (False, self.RADIUS * 1j, False),  # not a member that no constraint accepted off its place
-            (True, 3 * self.RADIUS, False),  # nor a move of a length by more than the miss
+    def test_a_member_left_off_a_constraint_by_less_than_the_resolution_may_be_put_on_it(self):
+        for tangency, status, shift, holds in [
+            ("drawn", "D_SOLVED", self.RADIUS * 1j, True),  # onto the line's side by the miss its tangency had
+            ("none", None, self.RADIUS * 1j, False),  # not a member that no constraint left off its place
+            ("drawn", "D_SOLVED", 3 * self.RADIUS, False),  # nor a move of a length by more than the miss
+            # the engine cannot tell the miss from none, whatever it read of the constraint, and nor could it when
+            # the tangency came after the last action, or before any
+            ("drawn", "D_OVER_DEFINED", self.RADIUS * 1j, True),
+            ("added", "D_SOLVED", self.RADIUS * 1j, True),
+            ("first", "D_OVER_DEFINED", self.RADIUS * 1j, True),
+            ("drawn", "D_OVER_DEFINED", 3 * self.RADIUS, False),
+            ("first", "D_OVER_DEFINED", 3 * self.RADIUS, False),
         ]:
-            with self.subTest(tangent=tangent, shift=shift):
-                self.assertEqual(self.judged(tangent, shift), holds)
+            with self.subTest(tangency=tangency, status=status, shift=shift):
+                self.assertEqual(self.judged(tangency, status, shift), holds)
+
+
+class MissToTheRounding(unittest.TestCase):
+    def judged(self, statements, before, after):
+        """A rigid set of p and q, with the constraint k on q reported solved, where the action takes the points
+        from `before` to `after`."""
+        script = GROUND + "".join(f"point {name} {at.real!r} {at.imag!r}\n" for name, at in before.items())
+        script += statements + "\nset s p q\nevaluate\nevaluate\n"
+        shapes = [{name: (at.real, at.imag) for name, at in places.items()} for places in (before, after)]
+        extra = {"c": (-1000.0, 0.0, 1000.0)} if "circle" in statements else {}
+        return verdict(script, [report({**AXIS, **places, **extra}, ["k"]) for places in shapes])
+
+    def test_a_miss_is_told_from_the_resolution_only_to_the_rounding_of_its_numbers(self):
+        for x, holds in [
+            (499.0, True),  # q is 1.00004e-8 from r, which numbers at 499 cannot tell from the resolution
+            (0.0, False),  # but numbers at the origin can
+        ]:
+            before = {"p": complex(x, 0), "q": complex(x, 2e-8), "r": complex(x + 1.00004e-8, 2e-8)}
+            after = dict(before, q=before["r"])
+            with self.subTest(x=x):
+                self.assertEqual(self.judged("coincident k q r", before, after), holds)
+
+    def test_a_member_on_geometry_of_larger_numbers_is_placed_to_their_rounding(self):
+        """q lies on a circle of radius 1000 through the origin, p 2e-8 above it; the action moves q along it."""
+        for shift, holds in [
+            (1e-13j, True),  # numbers of the circle's size hold q no finer
+            (1e-11j, False),  # but no farther off than their rounding
+        ]:
+            before = {"p": 2e-8j, "q": 0j}
+            circle = "circle c -1000 0 1000\ndistance k q c 0"
+            with self.subTest(shift=shift):
+                self.assertEqual(self.judged(circle, before, dict(before, q=shift)), holds)
+
+
+class DragBelowTheResolution(unittest.TestCase):
+    def test_a_drag_shorter_than_the_resolution_may_move_some_members_and_leave_the_rest(self):
+        """A rigid set of a point 5e-7 right of a line, dragged by `drag` to the right, where the host moves the
+        point by `moved` and leaves the line."""
+        for drag, moved, holds in [
+            (1e-11, 1e-11, True),  # a motion the engine cannot tell from none: the line stays, the point takes it
+            (1e-11, 5e-11, False),  # but the point goes no farther than the drag
+            (1e-7, 1e-7, False),  # nor may a member stay behind a drag the engine can tell
+        ]:
+            script = GROUND + f"line l 0 0 0 1\npoint p 5e-7 3\nset s l p\ndrag s {drag!r} 0 2\n"
+            moved_set = report({**AXIS, "l": (0, 0, 0, 1), "p": (5e-7 + moved, 3), "s": ()})
+            with self.subTest(drag=drag, moved=moved):
+                self.assertEqual(verdict(script, [moved_set]), holds)
 
 
 class MissCarriedThroughAGrowth(unittest.TestCase):
@@ -315,6 +394,20 @@ class FixedGeometryUndone(unittest.TestCase):
         ]:
             with self.subTest(actions=actions, places=places):
                 self.assertEqual(self.judged(actions, places), holds)
+
+    def test_an_undo_puts_far_fixed_geometry_back_to_the_rounding_of_its_numbers(self):
+        """f, fixed 1e12 out, dragged by 5 up in three calls and taken back to where the last one found it."""
+        far = -289029994914.28906 + 957320041595.2056j
+        step = far + 10j / 3
+        for miss, holds in [
+            (math.ulp(step.imag), True),  # the host added each motion to numbers of that size
+            (-2 * math.ulp(step.imag), True),
+            (1e-2, False),  # but no more than a few units in their last place
+        ]:
+            script = f"point f {far.real!r} {far.imag!r}\nfix f\ndrag f 0 5 3\nundo\n"
+            reports = [report({"f": (far.real, far.imag + 5)}), report({"f": (step.real, step.imag + miss)})]
+            with self.subTest(miss=miss):
+                self.assertEqual(verdict(script, reports), holds)
 
     def test_an_undo_may_put_a_fixed_member_back_where_a_step_failed_where_it_is_solved(self):
         """f sits in a scalable set with g; a step that failed in the part of the model that solves them leaves f
@@ -678,6 +771,22 @@ class SplineDirection(unittest.TestCase):
             with self.subTest(line=line, constraint=constraint):
                 miss = measured(f"{drawn}line l 7 7 {line}\n{constraint}", "k")
                 self.assertEqual(miss < 1e-9, holds)
+
+    def test_a_first_leg_within_the_rounding_of_its_numbers_points_as_nothing_does(self):
+        """A spline of the first degree from a to b, whose chord is nothing; `far` is how far out a has been."""
+        for a, b, far, holds in [
+            # two units in the last place of y, next to x at 499, are rounding: the spline points along (1, 0)
+            (499.00000000082139 + 1.6886082677784575e-09j, 499.00000000082139 + 1.6886082677784588e-09j, 0, True),
+            (5 + 5j, 5 + 5.000000001j, 0, False),  # a leg of 1e-9 is a leg: it points along it
+            (5 + 5j, 5 + 5.000000001j, 1e9, True),  # but not once a has been where numbers round by more
+        ]:
+            model = Sketch()
+            statements = f"point a {a.real!r} {a.imag!r}\npoint b {b.real!r} {b.imag!r}\nspline s 1 a b\n"
+            for statement in (statements + "line l 0 0 1 0\nparallel k s l").splitlines():
+                model.apply(statement.split())
+            model.passed = {"a": far}
+            with self.subTest(a=a, b=b, far=far):
+                self.assertEqual(max(map(abs, model.misses(model.constraints["k"]))) < 1e-9, holds)
 
     def test_a_pattern_along_a_spline_steps_along_its_chord(self):
         drawn = "point a 0 0\npoint b 5 -2\npoint c 3 4\nspline s 2 a b c\npattern pt s\ncircle c1 1 1 1\n"
