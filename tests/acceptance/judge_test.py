@@ -1025,6 +1025,17 @@ class ProposalsAtTheirTolerance(unittest.TestCase):
                 self.assertEqual(verdict(script.format(*centre, radius), [report(numbers), proposing]), holds)
 
 
+    def test_a_normal_at_a_circle_larger_than_the_model_holds_to_the_angle_times_the_radius(self):
+        script = GROUND + "circle c 0 0 2000000\nline l {} 0 0 1\nevaluate\nautoconstrain 1e-06 1e-06\n"
+        # Square within 1e-6 rad where the line crosses a circle of 2e6: its centre is within 2 of the line.
+        for offset, holds in [(1.5, True), (3.0, False)]:
+            with self.subTest(offset=offset):
+                numbers = {**AXIS, "c": (0, 0, 2e6), "l": (offset, 0, 0, 1)}
+                proposing = report(numbers)
+                proposing.result, proposing.proposed = "-", [["normal", "auto1", "l", "c"]]
+                proposing.statuses["auto1"], proposing.numbers["auto1"] = "D_UNKNOWN", []
+                self.assertEqual(verdict(script.format(offset), [report(numbers), proposing]), holds)
+
 class Erasing(unittest.TestCase):
     def test_an_erased_set_holds_its_members_no_longer(self):
         script = GROUND + "point a 0 0\npoint b 1 0\nset s a b\nevaluate\n{}evaluate\n"
