@@ -522,10 +522,21 @@ bool has_a_size(const g_node& circle) {
     return circle.is(geometry_kind::circle) && circle.geometry().circle_radius() >= res_linear();
 }
 
-// No placing changes the radius: the circle is held, its radius is no freedom, or its set keeps its size.
+// A circle outside any set whose radius a dimension of its own gives, by a value that the host gives: however
+// the geometry around it is placed, it takes that radius.
+bool radius_given_by_own_dimension(const g_node& circle) {
+    if (!circle.is(geometry_kind::circle) || circle.parent_set()) return false;
+    const edge_range radii = circle.radius_edges.attached();
+    if (radii.empty()) return false;
+    const d_node_base& radius = radii.front().holder();
+    return radius.is(d_type::radius) && !radius.variable_link && !radius.bounded_by_inequality;
+}
+
+// No placing changes the radius: the circle is held, its radius is no freedom or is given by its own
+// dimension, or its set keeps its size.
 bool radius_is_fixed(const g_node& circle) {
     return is_held_fixed(circle) || circle.is(geometry_kind::circle_variant) ||
-           (circle.parent_set() && !scaling_set_of(circle));
+           (circle.parent_set() && !scaling_set_of(circle)) || radius_given_by_own_dimension(circle);
 }
 
 // The radius cannot change any more: it is fixed, or what holds it has been placed.
