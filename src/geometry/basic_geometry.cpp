@@ -481,6 +481,7 @@ void absorbed_motion::note(double by, bool whole) {
     scale = whole ? by : scale * by;
     // A further scale of one leaves the motion as it was composed.
     if (whole || by != 1) after_step_back = by != 1 && is_incremental(current_position_mode());
+    if (whole) taken_back = false;
 }
 
 vec2 internal_point::point_point(coords where) const {
@@ -489,12 +490,14 @@ vec2 internal_point::point_point(coords where) const {
 
 // The host's value replaces the start, which the solved record (after the step back, where the pass went on
 // from the last) still leads from; it keeps a scale where a translation would lose the digits of where the
-// pass began.
+// pass began. So does the record after an undo whose inverse, which the next undo applies at the place the
+// host has now, scales past the start.
 void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
     const absorbed_motion absorbed = std::exchange(absorbed_, {});
-    if (!scales_past_start(absorbed.scale)) return;
+    if (!scales_past_start(absorbed.scale) && !(absorbed.taken_back && scales_past_start(1 / absorbed.scale)))
+        return;
     if (const std::optional<kept_motion> kept =
             scaled_motion(*this, start, point_,
                           {.set_scale = absorbed.scale, .went_on_from_step_back = absorbed.after_step_back});

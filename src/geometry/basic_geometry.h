@@ -31,6 +31,8 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
 struct absorbed_motion {
     double scale = 1.0;
     bool after_step_back = false;
+    // The motion undid a pass, and the next undo scales by its inverse.
+    bool taken_back = false;
 
     // Takes in a further scale, or with `whole` the scale of the whole motion.
     void note(double by, bool whole);
@@ -56,6 +58,10 @@ public:
 private:
     void note_absorbed_scale(double scale, bool whole) override { absorbed_.note(scale, whole); }
     double absorbed_scale() const override { return absorbed_.scale; }
+    void note_taken_back_scale(double scale) override {
+        absorbed_.note(scale, true);
+        absorbed_.taken_back = true;
+    }
 
     vec2 point_{};
     absorbed_motion absorbed_;
