@@ -31,6 +31,12 @@ bool scales_past_start(double scale, double grown = far_scale) {
     return std::abs(scale) > grown || std::abs(scale) * lost_start_factor < 1;
 }
 
+// Whether the record is kept again once the host has taken a motion of `scale`: where that scaled past the
+// start, or where it was an undo's, `taken_back`, and the next undo, its inverse, does.
+bool keeps_scale_after(double scale, bool taken_back) {
+    return scales_past_start(scale) || (taken_back && scales_past_start(1 / scale));
+}
+
 // The similarity about the origin that takes `from` to `to`: the same motion of the point as any other that
 // takes it there, but one whose inverse brings `to` back to `from` to the rounding of `from`.
 std::optional<transform> similarity_taking(vec2 from, vec2 to) {
@@ -346,9 +352,9 @@ bool turns_nothing(const transform& t) { return t.cos == 1.0 && std::bit_cast<st
 // `now`: the record from which the next evaluation steps back, keeping a scale where a translation and an
 // offset would lose the digits of where the pass began; nothing where they keep them. `radius_dimensioned`
 // where a radius dimension of the circle's own gives the radius again at every pass.
-std::optional<transform> kept_circle_motion(const internal_geometry& g, double set_scale, centred_size start,
-                                            centred_size now, bool radius_dimensioned) {
-    if (!scales_past_start(set_scale)) return std::nullopt;
+std::optional<transform> kept_circle_motion(const internal_geometry& g, double set_scale, bool taken_back,
+                                            centred_size start, centred_size now, bool radius_dimensioned) {
+    if (!keeps_scale_after(set_scale, taken_back)) return std::nullopt;
     std::optional<kept_motion> kept =
         scaled_motion(g, start.centre, now.centre, {.radius = radii{start.radius, now.radius}});
     if (!kept) return std::nullopt;
@@ -415,9 +421,10 @@ std::optional<transform> kept_circle_motion(const internal_geometry& g, double s
 
 } // namespace
 
-std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, centred_size start,
-                                             centred_size now, double start_minor, double now_minor) {
-    if (!scales_past_start(set_scale)) return std::nullopt;
+std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, bool taken_back,
+                                             centred_size start, centred_size now, double start_minor,
+                                             double now_minor) {
+    if (!keeps_scale_after(set_scale, taken_back)) return std::nullopt;
     const std::optional<kept_motion> kept =
         scaled_motion(g, start.centre, now.centre, {.radius = radii{start.radius, now.radius}});
     if (!kept) return std::nullopt;
@@ -481,6 +488,7 @@ void absorbed_motion::note(double by, bool whole) {
     scale = whole ? by : scale * by;
     // A further scale of one leaves the motion as it was composed.
     if (whole || by != 1) after_step_back = by != 1 && is_incremental(current_position_mode());
+    if (whole) taken_back = false;
 }
 
 vec2 internal_point::point_point(coords where) const {
@@ -489,12 +497,13 @@ vec2 internal_point::point_point(coords where) const {
 
 // The host's value replaces the start, which the solved record (after the step back, where the pass went on
 // from the last) still leads from; it keeps a scale where a translation would lose the digits of where the
-// pass began.
+// pass began. So does the record after an undo whose inverse, which the next undo applies at the place the
+// host has now, scales past the start.
 void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
     const absorbed_motion absorbed = std::exchange(absorbed_, {});
-    if (!scales_past_start(absorbed.scale)) return;
+    if (!keeps_scale_after(absorbed.scale, absorbed.taken_back)) return;
     if (const std::optional<kept_motion> kept =
             scaled_motion(*this, start, point_,
                           {.set_scale = absorbed.scale, .went_on_from_step_back = absorbed.after_step_back});
@@ -608,13 +617,19 @@ void internal_circle::refresh_from_host() {
         if (growth != 0 && std::abs(growth) < res_linear()) solved.offset0 -= growth;
     }
     if (const std::optional<transform> kept =
-            kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_radius},
-                               {centre_, radius_}, radius_dimensioned_))
+            kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), std::exchange(taken_back_, false),
+                               {start, start_radius}, {centre_, radius_}, radius_dimensioned_))
         record(record_slot::solved) = *kept;
 }
 
 void internal_circle::note_absorbed_scale(double scale, bool whole) {
     absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
+    if (whole) taken_back_ = false;
+}
+
+void internal_circle::note_taken_back_scale(double scale) {
+    absorbed_scale_ = scale;
+    taken_back_ = true;
 }
 
 } // namespace rkn

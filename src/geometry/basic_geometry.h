@@ -22,8 +22,10 @@ struct centred_size {
 // major radius did, so that both radii step back to their digits with the centre; but where that scale about
 // a pivot far from the origin would hold a translation far longer than the places, it scales about the origin
 // as a circle's does, and gives both radii by its offsets.
-std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, centred_size start,
-                                             centred_size now, double start_minor, double now_minor);
+// `taken_back` where the motion was an undo's, whose inverse the next undo applies.
+std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, bool taken_back,
+                                             centred_size start, centred_size now, double start_minor,
+                                             double now_minor);
 
 // What the solved motion has done to a point or a line since the host last gave it: the scale that it has
 // taken into the translation, and whether it was composed after the step back, as the incremental modes
@@ -31,6 +33,8 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
 struct absorbed_motion {
     double scale = 1.0;
     bool after_step_back = false;
+    // The motion undid a pass, and the next undo scales by its inverse.
+    bool taken_back = false;
 
     // Takes in a further scale, or with `whole` the scale of the whole motion.
     void note(double by, bool whole);
@@ -56,6 +60,10 @@ public:
 private:
     void note_absorbed_scale(double scale, bool whole) override { absorbed_.note(scale, whole); }
     double absorbed_scale() const override { return absorbed_.scale; }
+    void note_taken_back_scale(double scale) override {
+        absorbed_.note(scale, true);
+        absorbed_.taken_back = true;
+    }
 
     vec2 point_{};
     absorbed_motion absorbed_;
@@ -126,10 +134,12 @@ public:
 private:
     void note_absorbed_scale(double scale, bool whole) override;
     double absorbed_scale() const override { return absorbed_scale_; }
+    void note_taken_back_scale(double scale) override;
 
     vec2 centre_{};
     double radius_ = 1.0;
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the circle
+    bool taken_back_ = false;     // that motion was an undo's
     bool radius_dimensioned_ = false;
     vec2 untold_motion_{}; // of the centre, since the host last gave the circle
 };

@@ -493,6 +493,8 @@ protected:
     // the whole of it. A kind that keeps its values notes it, for when the host gives them again.
     virtual void note_absorbed_scale(double /*scale*/, bool /*whole*/) {}
     virtual double absorbed_scale() const { return 1.0; }
+    // The same for the motion of an undo, whose inverse the next undo applies.
+    virtual void note_taken_back_scale(double /*scale*/) {}
     friend class geometry_copy; // which notes it on its source
 
 private:

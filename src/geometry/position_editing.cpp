@@ -502,6 +502,11 @@ void internal_geometry::swap_inverted_records() {
     transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
     previous = inverted(std::exchange(solved, inverted(previous)));
     if (side_buffer_) std::swap(*side_buffer_, made_settled_side_buffer());
+    // The host takes the swapped motion with its scale taken into the translation, and lands only to the
+    // rounding of that translation: where that motion or the one that undoes it again scales far, the
+    // record is kept again from where the host then has the geometry, as after a pass, or undoing the undo
+    // would scale that rounding up with it.
+    if (const double scale = previous.scale * solved.scale; scale != 1) note_taken_back_scale(scale);
 }
 
 void internal_geometry::settle_mode_records(bool keep_solved, const internal_geometry* set) {

@@ -64,6 +64,12 @@ void internal_ellipse::set_ellipse(vec2 centre, double major, double minor, vec2
 
 void internal_ellipse::note_absorbed_scale(double scale, bool whole) {
     absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
+    if (whole) taken_back_ = false;
+}
+
+void internal_ellipse::note_taken_back_scale(double scale) {
+    absorbed_scale_ = scale;
+    taken_back_ = true;
 }
 
 void internal_ellipse::fetch_value() {
@@ -80,8 +86,8 @@ void internal_ellipse::refresh_from_host() {
     const double start_major = std::exchange(major_, frustum_ellipse_major_radius(ellipse));
     const double start_minor = std::exchange(minor_, frustum_ellipse_minor_radius(ellipse));
     if (const std::optional<transform> kept =
-            kept_ellipse_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_major},
-                                {centre_, major_}, start_minor, minor_))
+            kept_ellipse_motion(*this, std::exchange(absorbed_scale_, 1.0), std::exchange(taken_back_, false),
+                                {start, start_major}, {centre_, major_}, start_minor, minor_))
         record(record_slot::solved) = *kept;
     update_parameter_resolution();
     refresh_extensions();

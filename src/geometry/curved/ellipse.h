@@ -42,11 +42,13 @@ public:
 private:
     void note_absorbed_scale(double scale, bool whole) override;
     double absorbed_scale() const override { return absorbed_scale_; }
+    void note_taken_back_scale(double scale) override;
 
     vec2 centre_{};
     double major_ = 2.0;
     double minor_ = 1.0;
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the ellipse
+    bool taken_back_ = false;     // that motion was an undo's
 };
 
 } // namespace rkn
