@@ -79,13 +79,20 @@ private:
 
     // A set's members are not its sub-nodes: a listed set moves them as a listed member would. A set moves
     // by a similarity, which has no sizes of its own: a new radius asked of one member would resize every
-    // member by it, so the set takes the member's motion without it.
+    // member by it, so the set takes the member's motion without it. A control point of a fixed spline
+    // outside any set stays where it is, as in a drag: the spline holds it, and moved alone it would pull
+    // the spline's other points after it through what ties them to it.
     void place_with_followers(g_node& node, const transform& motion) {
         transform rigid = motion;
         rigid.offset0 = rigid.offset1 = 0;
         auto* set = node_cast<set_g_node>(node.dependants.set);
         if (!set) set = node_cast<set_g_node>(node);
-        set ? place_set(*set, node, rigid) : place(node, motion);
+        if (set)
+            place_set(*set, node, rigid);
+        else if (is_control_point_of_a_fixed_spline(node.original_node()))
+            node.refresh_mode_transform(false);
+        else
+            place(node, motion);
         for (half_edge& edge : node.all_edges())
             if (edge.constraint().is_dependence()) driven_.set(*dependence_first_end(edge.constraint()));
         if (auto* spline = node_cast<spline_g_node>(node); spline && !set) place_spline(*spline, motion);
