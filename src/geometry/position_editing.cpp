@@ -148,7 +148,15 @@ void internal_geometry::unscale_for_host(transform& motion) const {
         motion.offset0 += (motion.scale - 1) * ellipse_major_radius(coords::base);
         motion.offset1 += (motion.scale - 1) * ellipse_minor_radius(coords::base);
     }
-    absorb_into_translation(motion, generic_point(coords::base));
+    // The translation is what takes the turned base to the place the record gives it, as the engine places
+    // it: a record that scales far and translates back by as much would round away that place if its scale
+    // were added to the translation, and the host would not draw the geometry where it was solved.
+    const vec2 base = generic_point(coords::base);
+    const vec2 placed = motion.apply_point(base);
+    motion.scale = 1;
+    const vec2 turned = motion.rotate_vector(base);
+    motion.tx = placed.x - turned.x;
+    motion.ty = placed.y - turned.y;
 }
 
 transform internal_geometry::reported_mode_record() const {
