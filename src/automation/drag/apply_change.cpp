@@ -60,7 +60,7 @@ bool kept_by_its_set(const g_node& node, const transform& t) {
         geometry_copy moved(node.geometry()), carried(stand_in->geometry());
         moved.apply_transform(t);
         carried.apply_transform(node_cast<set_g_node>(stand_in->parent_set())->followed_motion(t));
-        if (!geometries_identical(moved, carried)) return true;
+        if (!geometries_identical(moved, carried, stand_in_miss(node, carried, moved))) return true;
     }
     return false;
 }

@@ -167,7 +167,7 @@ public:
     void return_those_left_behind() const {
         for (const body& kept : bodies_) {
             const auto left = [](const kept_copy& tie) {
-                return !lies_where_its_original_lies(tie.copy->geometry(), tie.point->geometry()) ||
+                return !stands_where_its_original_lies(*tie.copy, *tie.point) ||
                        carried_off_a_held_set(*tie.copy);
             };
             if (!parted_from_its_set(*kept.set) && std::ranges::none_of(kept.copies, left)) continue;

@@ -1,12 +1,15 @@
 #include "automation/drag/moves.h"
 
 #include "geometry/relations/identity_tests.h"
+#include "geometry/rounding_reach.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/marking_walks.h"
 #include "kinds/sets/set_node.h"
 #include "partition/counts.h"
+
+#include <algorithm>
 
 namespace rkn {
 
@@ -133,11 +136,22 @@ void undo_change_preparation(g_node& node, move_kind kind) {
     mark_node_released(node);
 }
 
+double stand_in_miss(const g_node& original, const internal_geometry& copy, const internal_geometry& placed) {
+    const double held =
+        std::max(rounding_reach(original.geometry(), coords::base), original.farthest_held_place());
+    return length_resolution_brought_back(
+        held, std::max(rounding_reach(copy, coords::current), rounding_reach(placed, coords::current)));
+}
+
+bool stands_where_its_original_lies(const g_node& copy, const g_node& original) {
+    return lies_where_its_original_lies(copy.geometry(), original.geometry(),
+                                        stand_in_miss(original, copy.geometry(), original.geometry()));
+}
+
 bool parted_from_its_set(const g_node& set) {
     for (const g_node& copy : *set.member_list()) {
         const g_node& original = copy.original_node();
-        if (copy.stands_in() && !original.parent_set() &&
-            !lies_where_its_original_lies(copy.geometry(), original.geometry()))
+        if (copy.stands_in() && !original.parent_set() && !stands_where_its_original_lies(copy, original))
             return true;
     }
     return false;

@@ -48,6 +48,14 @@ bool drag_left_unsolved(g_node& node, move_kind kind);
 // copy that holds the set in a fixed member's place.
 std::vector<const g_node*> stand_ins_in_set(const g_node& member);
 
+// The least miss by which a copy that stands in for the geometry `original`, and that geometry, each placed
+// as `copy` and `placed` are now under records of its own, lie apart: the resolution, but far from the origin
+// the rounding of the farthest place that their numbers reach, as the host holds the original or where they
+// are placed. A set that follows its member's motion there carries the copy to a few units in the last place.
+double stand_in_miss(const g_node& original, const internal_geometry& copy, const internal_geometry& placed);
+// Whether the copy lies where the geometry it stands for lies, to that miss.
+bool stands_where_its_original_lies(const g_node& copy, const g_node& original);
+
 // A member outside the set lies elsewhere than what stands for it inside.
 bool parted_from_its_set(const g_node& set);
 

@@ -79,10 +79,11 @@ bool geometries_identical(const internal_geometry& a, const internal_geometry& b
     }
 }
 
-bool lies_where_its_original_lies(const internal_geometry& copy, const internal_geometry& original) {
+bool lies_where_its_original_lies(const internal_geometry& copy, const internal_geometry& original,
+                                  double linear) {
     if (copy.is(geometry_kind::circle_variant) && original.is_circle())
-        return points_coincide(copy, original);
-    return geometries_identical(copy, original);
+        return points_coincide(copy, original, linear);
+    return geometries_identical(copy, original, linear);
 }
 
 bool point_coincides_with_g(const internal_geometry& a, const internal_geometry& b, double linear,

@@ -24,7 +24,8 @@ bool geometries_identical(const internal_geometry& a, const internal_geometry& b
 
 // A copy that stands in for geometry lies where that geometry lies: a copy of a circle whose radius is no
 // freedom of its own stands for the centre alone and takes no radius; any other copy is identical to it.
-bool lies_where_its_original_lies(const internal_geometry& copy, const internal_geometry& original);
+bool lies_where_its_original_lies(const internal_geometry& copy, const internal_geometry& original,
+                                  double linear = res_linear());
 
 // Two of one kind are identical, or the one that is a point lies on the other. Only in the second case is
 // the distance written.
