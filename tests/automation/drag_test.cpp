@@ -791,6 +791,20 @@ TEST(move, a_fixed_member_goes_back_with_its_set_when_the_move_fails) {
     EXPECT_TRUE(is_at(h, "m", {-3, -7}));
 }
 
+// The fixed f takes its set s along, and with it the spline k, whose control points lie on f. One of them, a,
+// is also in the scalable set t, which follows it. In the first solve of s, a copy of s stands for it with
+// copies of the control points: carried ahead with the points while the copy stayed, they went twice as far
+// when the solve brought the copy onto f, and t followed them while its circle kept its radius.
+TEST(move, a_fixed_member_carries_its_set_and_what_follows_the_set_by_the_motion_once) {
+    host h("point f 9 -10 \n point a 9 -10 \n point b 9 -10 \n point e 9 -10 \n circle c 12 -20 1 \n"
+           "coincident k1 a e \n coincident k2 b f \n coincident k3 a b \n spline k 2 b e a \n fix f \n"
+           "scalable_set t a c \n evaluate \n set s f k");
+    EXPECT_NE(move_one(h, "f", {-10, -10}), RKN_M_AND_E_FAILED);
+    for (const char* point : {"f", "a", "b", "e"}) EXPECT_TRUE(is_at(h, point, {-1, -20}));
+    EXPECT_TRUE(is_at(h, "c", {2, -30}));
+    EXPECT_NEAR(h.radius("c"), 1, 1e-8);
+}
+
 // The move of p fails in its real pass, once the solve has carried p's set with the circle c, the point q on
 // c and on the spline k, and e, 5 from p, part of the way. None of that is shown, whether p is fixed or free:
 // p stays where it was with all the rest, and the host is told of no motion.

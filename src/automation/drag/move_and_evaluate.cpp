@@ -184,11 +184,25 @@ private:
             if (stands_outside(set, *member)) member->refresh_mode_transform(false);
     }
 
+    // A copy of the set that stands for it in the solve holds copies of its members, which stay with it: the
+    // solve brings that copy onto the moved body as one, and members carried ahead of it with their sources
+    // would go as far again.
     static void carry_whole(set_g_node& set, const transform& motion) {
-        for (g_node& member : set.members) set_position_recursive(member, motion);
+        for (g_node& member : set.members) place_outside_other_sets(member, set, motion);
         for (g_node* member : set.dependants.attached)
             if (stands_outside(set, *member)) carry_outside_member(*member, motion);
         set.geometry().apply_transform(motion, true);
+    }
+
+    static void place_outside_other_sets(g_node& node, const set_g_node& set, const transform& motion) {
+        node_stack waiting;
+        for (waiting.push(&node); !waiting.empty();) {
+            g_node& next = *waiting.pop();
+            next.geometry().apply_transform(motion, true);
+            if (next.is_fixed_or_frozen()) continue;
+            for (g_node* proxy : next.sub_nodes())
+                if (!proxy->parent_set() || proxy->parent_set() == &set) waiting.push(proxy);
+        }
     }
 
     // A member outside its split set takes its proxies outside the set along, a fixed or frozen one as well:

@@ -79,6 +79,24 @@ frame_form form_of(int key) {
                                                : frame_form::two_distances;
 }
 
+// Takes the node back to where the pass began, a set with its members; held geometry stays where the host or
+// the drag put it, which is not where the pass began.
+void put_back_unheld(g_node& node) {
+    if (node.is_fixed_or_frozen()) return;
+    node_list* members = node.member_list();
+    if (!members) return node.refresh_mode_transform(true);
+    for (g_node& member : *members) put_back_unheld(member);
+    node.g_node::refresh_mode_transform(true);
+}
+
+// A member of a set goes back with the whole body that holds it: put back alone, it would leave the other
+// members where the pass took them, and the set would lose its shape.
+void put_back_with_its_sets(g_node& node) {
+    g_node* body = &node;
+    while (g_node* set = body->parent_set()) body = set;
+    put_back_unheld(node.is_fixed_or_frozen() ? node : *body);
+}
+
 } // namespace
 
 derived_node::derived_node(constraint_triple constraints, frame_arrangement arrangement, node_list& resolved)
@@ -133,8 +151,7 @@ bool derived_node::apply_solution(const solve_request& request) {
             *this, start(),
             [](g_node& node) {
                 node.lower_status(node_status::unresolved);
-                // Held geometry is where the host or the drag put it, which is not where the pass began.
-                if (!node.is_fixed_or_frozen()) node.refresh_mode_transform(true);
+                put_back_with_its_sets(node);
             },
             [](d_node& constraint) { constraint.lower_status(node_status::unresolved); });
     }
