@@ -250,6 +250,13 @@ vec2 spline_geometry::curve_direction(coords where) const {
     return length(leg) > length_tolerance() ? unit(leg) : vec2{1, 0};
 }
 
+bool spline_geometry::points_nowhere(coords where) const {
+    if (!curve_) return true;
+    const vec2 chord = range_.bounded ? curve_->end_point() - curve_->start_point() : vec2{};
+    return length(chord) <= res_linear() &&
+           length(control_point(1, where) - control_point(0, where)) <= length_tolerance();
+}
+
 curve_range spline_geometry::knot_range() const {
     if (!curve_) return range_;
     return {curve_->range().lower, curve_->range().upper, range_.bounded};

@@ -77,6 +77,8 @@ public:
                                eval_side side = eval_side::none) const override;
     curve_frame evaluate_curve_direct(double t, frame_parts wanted, coords where) const override;
     vec2 curve_direction(coords where = coords::current) const override;
+    // Whether the spline's direction is the (1, 0) of a spline that points nowhere, which no motion turns.
+    bool points_nowhere(coords where = coords::current) const;
     curve_range parameter_range() const override { return widened(range_); }
     curve_range parameter_limits() const override { return widened(knot_range()); }
     int discontinuity_count() const override { return static_cast<int>(corners_.size()); }

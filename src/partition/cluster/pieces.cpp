@@ -1,6 +1,7 @@
 #include "partition/cluster/pieces.h"
 
 #include "curves/measure/dependence.h"
+#include "geometry/curved/spline_geometry.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
@@ -82,6 +83,9 @@ bool has_given_derivative(const spline_g_node& spline) {
                    (c->type == condition_type::second_derivative && !c->zero_second_derivative);
         });
 }
+
+// Turning the piece would not turn the direction of a spline that points nowhere, which stays (1, 0).
+bool points_nowhere(const spline_g_node& spline) { return spline.curve().points_nowhere(); }
 
 g_node& copy_of(const g_node& node) { return *node.sub_node_at(0); }
 
@@ -180,7 +184,8 @@ private:
             const auto* spline = node_cast<spline_g_node>(record.node);
             return spline && is_dependent_curve(*spline) &&
                    (spline->is_local_solving() ||
-                    (!context_.keeps_direction && has_given_derivative(*spline)));
+                    (!context_.keeps_direction &&
+                     (has_given_derivative(*spline) || points_nowhere(*spline))));
         };
         return any_link(group_,
                         [&](const cluster_link& link) { return stays(*link.source) || stays(*link.target); });
