@@ -224,20 +224,33 @@ void statuses_before_autodimension::put_back_where_unheld(partition& p) const {
 namespace {
 
 template <class Visit>
-void for_each_spline_curve(partition& p, Visit visit) {
+void for_each_spline(partition& p, Visit visit) {
     for_each_node(p, [&](g_node& node) {
-        if (auto* spline = node_cast<spline_g_node>(node); spline && !node.stands_in())
-            visit(spline->curve());
+        if (auto* spline = node_cast<spline_g_node>(node); spline && !node.stands_in()) visit(*spline);
     });
+}
+
+template <class Visit>
+void for_each_spline_curve(partition& p, Visit visit) {
+    for_each_spline(p, [&](spline_g_node& spline) { visit(spline.curve()); });
+}
+
+// The host draws a spline that its control points define through them, where they are for the host. A solve
+// that the host never saw may have left the curve through the places it found for them.
+vec2 control_point_as_the_host_has_it(const spline_g_node& spline, int i) {
+    const g_node* point = spline.is_interp_dependent() ? nullptr : spline.control_point_node(i);
+    return point ? point->geometry().point_point(coords::base)
+                 : spline.curve().control_point(i, coords::base);
 }
 
 } // namespace
 
 void spline_curves_before_automation::note(partition& p) {
-    for_each_spline_curve(p, [&](spline_geometry& curve) {
-        spline_state& kept = kept_[&curve];
+    for_each_spline(p, [&](spline_g_node& spline) {
+        const spline_geometry& curve = spline.curve();
+        spline_state& kept = kept_[&spline.curve()];
         for (int i = 0; i < curve.control_point_count(); ++i)
-            kept.points.push_back(curve.control_point(i, coords::base));
+            kept.points.push_back(control_point_as_the_host_has_it(spline, i));
         for (int j = 0; j < curve.knot_count(); ++j) kept.knots.push_back(curve.knot(j));
     });
 }

@@ -1,5 +1,6 @@
 #include "curves/search/curve_search.h"
 
+#include "curves/search/ellipse_search.h"
 #include "curves/solve/problems_2d.h"
 #include "geometry/curved/ellipse.h"
 #include "geometry/relations/pairs.h"
@@ -185,6 +186,36 @@ bool curve_normal_positions(search_end curve, search_end other, curve_solution* 
     });
 }
 
+namespace {
+
+// Where the first curve stands still, as at an end whose first two control points coincide, it has no
+// tangent: the common normal's conditions are met there wherever the other curve is. The distance from that
+// point is extreme only at the feet of its normals on the other curve.
+bool has_no_tangent(const internal_geometry& curve, double t) {
+    return length(curve.derivative_at(t)) < res_epsilon;
+}
+
+bool foot_on_other(search_end other, vec2 point, double start, curve_solution& record) {
+    const internal_geometry& g = other.geometry;
+    if (is_whole_ellipse(g)) {
+        const ellipse_foot foot = ellipse_foot_from_start(point, start, g);
+        other.result.set_parameter(foot.t);
+        return foot.found;
+    }
+    const curve_point foot = point_curve_parameter(point, start, g, &record);
+    other.result.set_parameter(foot.t);
+    return foot.found;
+}
+
+bool store_normal_pair(search_end curve, search_end other, const solve_result_2d& result,
+                       curve_solution& record) {
+    const bool solved = store(curve, other, result);
+    if (!solved || !has_no_tangent(curve.geometry, result.t1)) return solved;
+    return foot_on_other(other, curve.geometry.point_at(result.t1), result.t2, record);
+}
+
+} // namespace
+
 bool curve_distance_pair(search_end curve, search_end other, curve_solution* callers) {
     return with_record(callers ? *callers : curve_solution{}, callers, [&](curve_solution& record) {
         const internal_geometry& g = other.geometry;
@@ -195,10 +226,11 @@ bool curve_distance_pair(search_end curve, search_end other, curve_solution* cal
         const double t1 = curve.start.parameter(), t2 = other.start.parameter();
         if (is_whole_ellipse(g)) {
             curve_ellipse_problem problem(curve.geometry, g, pair_condition::common_normal);
-            return store(curve, other, reported(solve_parameters(problem, t1, t2), &record));
+            return store_normal_pair(curve, other, reported(solve_parameters(problem, t1, t2), &record),
+                                     record);
         }
         const curve_parameter_pair result = curve_pair_extreme_distance(curve.geometry, g, t1, t2, &record);
-        return store(curve, other, {result.found, result.t1, result.t2, {}});
+        return store_normal_pair(curve, other, {result.found, result.t1, result.t2, {}}, record);
     });
 }
 
