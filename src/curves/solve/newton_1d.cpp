@@ -203,10 +203,10 @@ bool parameter_solver_1d::take_trial(double at, bool any) {
     if (!there) return false;
     const bool across = there->value * f_ < 0;
     if (!(any || std::abs(there->value) < std::abs(f_))) {
-        if (across && at == x_ + step_) note_sign_change(at);
+        if (across && at == x_ + step_) note_sign_change(at, false);
         return false;
     }
-    if (across) note_sign_change(x_);
+    if (across) note_sign_change(x_, true);
     solution_.set(solve_outcome::iterating);
     x_ += step_;
     f_ = there->value;
@@ -214,11 +214,16 @@ bool parameter_solver_1d::take_trial(double at, bool any) {
     return true;
 }
 
-// Keeps the nearest parameter of the piece beyond which, seen from x, the function changes sign, for a
-// problem that takes a sign change for a root.
-void parameter_solver_1d::note_sign_change(double at) {
-    if (!problem_.root_at_sign_change() || at < piece_.lower_limit() || at > piece_.upper_limit()) return;
-    if (!sign_change_ || std::abs(at - x_) < std::abs(*sign_change_ - x_)) sign_change_ = at;
+// Keeps the nearest parameter of the piece at which the function has the other sign than at x, for a problem
+// that takes a sign change for a root. When x itself moves across, the one it leaves is that parameter.
+void parameter_solver_1d::note_sign_change(double at, bool moving) {
+    if (!problem_.root_at_sign_change()) return;
+    const bool within = at >= piece_.lower_limit() && at <= piece_.upper_limit();
+    if (moving) {
+        sign_change_ = within ? std::optional(at) : std::nullopt;
+    } else if (within && (!sign_change_ || std::abs(at - x_) < std::abs(*sign_change_ - x_))) {
+        sign_change_ = at;
+    }
 }
 
 // A Newton step that leaves a bracket across which the function changes sign does not trust the bracket's

@@ -27,7 +27,7 @@ private:
     bool end_is_solution(bound_view end);
     bool line_search();
     bool take_trial(double at, bool any);
-    void note_sign_change(double at);
+    void note_sign_change(double at, bool moving);
     bool converged_in_bracket();
     std::optional<value_and_slope> sample(double t);
     bool evaluate_here();
