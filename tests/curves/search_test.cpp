@@ -395,7 +395,7 @@ TEST_F(CurveSearch, AFootAtTheEndOfTheCurveIsFoundThereAtOnce) {
 // A quadratic spline whose last control point is its first runs out to the midpoint of the middle one and
 // back, and its tangent turns round there: the foot function jumps across zero at that cusp, and Newton's
 // steps aim past one end and then past the other. From beyond the cusp, the cusp is the nearest point; from
-// beside the curve the foot is an ordinary one, whichever side of it a step lands.
+// beside the curve the foot is an ordinary one, even one just short of the cusp from a start beside it.
 TEST_F(CurveSearch, AFootAcrossTheCuspOfASplineThatTurnsBackIsFoundByHalving) {
     spline_geometry there_and_back(nullptr);
     const std::vector<vec2> points{{0, 0}, {4, 0}, {0, 0}};
@@ -406,8 +406,9 @@ TEST_F(CurveSearch, AFootAcrossTheCuspOfASplineThatTurnsBackIsFoundByHalving) {
         double start;
         vec2 foot;
     } cases[] = {
-        {{5, 1}, 0.1, {2, 0}}, {{5, 1}, 0.9, {2, 0}},   {{3, -2}, 0.49, {2, 0}},
-        {{1, 1}, 0.4, {1, 0}}, {{1, -1}, 0.55, {1, 0}},
+        {{5, 1}, 0.1, {2, 0}},           {{5, 1}, 0.9, {2, 0}},   {{3, -2}, 0.49, {2, 0}},
+        {{1, 1}, 0.4, {1, 0}},           {{1, -1}, 0.55, {1, 0}}, {{1.999, 1}, 0.499, {1.999, 0}},
+        {{1.999, 1}, 0.501, {1.999, 0}},
     };
     for (const auto& [point, start, foot] : cases) {
         counted_foot problem(there_and_back, point);
