@@ -369,17 +369,18 @@ TEST(ParameterSolver, RestartsOverAHumpKeepsToTheNearestRootAndSurvivesNonsense)
     EXPECT_EQ(solve_parameter(nonsense, 1, solve_mode::restart).solution.code, solve_outcome::failed);
 }
 
+struct counted_foot : foot_problem {
+    using foot_problem::foot_problem;
+    std::optional<value_and_slope> evaluate(double t) override {
+        ++evaluations;
+        return foot_problem::evaluate(t);
+    }
+    int evaluations = 0;
+};
+
 // The point comes nearer all along the curve, but the foot function dips towards zero inside: Newton's
 // method aims past one end and then past the other. The upper end is the foot.
 TEST_F(CurveSearch, AFootAtTheEndOfTheCurveIsFoundThereAtOnce) {
-    struct counted_foot : foot_problem {
-        using foot_problem::foot_problem;
-        std::optional<value_and_slope> evaluate(double t) override {
-            ++evaluations;
-            return foot_problem::evaluate(t);
-        }
-        int evaluations = 0;
-    };
     const vec2 point{17, -10};
     // From either side of the dip, where the function is least.
     for (const double start : {0.0, 6.0, 6.6}) {
@@ -388,6 +389,34 @@ TEST_F(CurveSearch, AFootAtTheEndOfTheCurveIsFoundThereAtOnce) {
         EXPECT_EQ(found.solution.code, solve_outcome::first_at_upper) << start;
         EXPECT_EQ(found.solution.first_parameter, 7) << start;
         EXPECT_LT(problem.evaluations, 50) << start;
+    }
+}
+
+// A quadratic spline whose last control point is its first runs out to the midpoint of the middle one and
+// back, and its tangent turns round there: the foot function jumps across zero at that cusp, and Newton's
+// steps aim past one end and then past the other. From beyond the cusp, the cusp is the nearest point; from
+// beside the curve the foot is an ordinary one, even one just short of the cusp from a start beside it.
+TEST_F(CurveSearch, AFootAcrossTheCuspOfASplineThatTurnsBackIsFoundByHalving) {
+    spline_geometry there_and_back(nullptr);
+    const std::vector<vec2> points{{0, 0}, {4, 0}, {0, 0}};
+    const std::vector<double> weights(3, 1.0), knots{0, 0, 0, 1, 1, 1};
+    there_and_back.setup(false, false, 3, points, weights, knots, true);
+    const struct {
+        vec2 point;
+        double start;
+        vec2 foot;
+    } cases[] = {
+        {{5, 1}, 0.1, {2, 0}},           {{5, 1}, 0.9, {2, 0}},   {{3, -2}, 0.49, {2, 0}},
+        {{1, 1}, 0.4, {1, 0}},           {{1, -1}, 0.55, {1, 0}}, {{1.999, 1}, 0.499, {1.999, 0}},
+        {{1.999, 1}, 0.501, {1.999, 0}},
+    };
+    for (const auto& [point, start, foot] : cases) {
+        counted_foot problem(there_and_back, point);
+        const solve_result_1d found = solve_parameter(problem, start);
+        EXPECT_TRUE(found) << point.x << " " << point.y << " from " << start;
+        EXPECT_LT(distance(there_and_back.point_at(found.t), foot), 1e-8)
+            << point.x << " " << point.y << " from " << start;
+        EXPECT_LT(problem.evaluations, 70) << point.x << " " << point.y << " from " << start;
     }
 }
 

@@ -2,8 +2,7 @@
 
 #include "curves/search/curve_search.h"
 #include "curves/solve/problem.h"
-
-#include <utility>
+#include "curves/solve/sign_change.h"
 
 namespace rkn {
 namespace {
@@ -31,23 +30,11 @@ private:
     ellipse_interval angles_;
 };
 
+// Near the tip of a thin ellipse the normal sweeps round so fast that one step of the parameter moves the
+// foot's value by more than the tolerance: a sign change between neighbouring parameters is then the foot.
 ellipse_foot foot_between(ellipse_foot_problem& problem, double low, double high) {
-    constexpr int most_halvings = 100;
-    const auto at_low = problem.evaluate(low), at_high = problem.evaluate(high);
-    const bool bracketed = at_low && at_high && at_low->value * at_high->value < 0;
-    double middle = low;
-    for (int k = 0; at_high && k < most_halvings; ++k) {
-        middle = (low + high) * 0.5;
-        // Near the tip of a thin ellipse the normal sweeps round so fast that one step of the parameter moves
-        // the foot's value by more than the tolerance: a sign change between neighbouring parameters is then
-        // the foot, to all the precision there is.
-        if (bracketed && (middle == low || middle == high)) return {middle, true};
-        const auto here = problem.evaluate(middle);
-        if (!here) break;
-        if (problem.value_small(here->value)) return {middle, true};
-        (here->value * at_high->value > 0 ? high : low) = middle;
-    }
-    return {middle, false};
+    const bracketed_root root = root_between(problem, low, high);
+    return {root.t, root.found};
 }
 
 // Widens a bracket around the start until the function changes sign.

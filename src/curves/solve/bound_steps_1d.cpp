@@ -77,6 +77,7 @@ bool parameter_solver_1d::solved_at(bound_view end) {
 bool parameter_solver_1d::after_step() {
     if (!target_) return true;
     const bound_view end = *target_;
+    const double before = x_;
     target_.reset();
     const bound_role role = end.bound.role();
     if (role == bound_role::wrap) {
@@ -89,6 +90,7 @@ bool parameter_solver_1d::after_step() {
     } else if (end.bound.is_discontinuity()) {
         cross_discontinuity(end);
     }
+    if (x_ != before) sign_change_.reset(); // into another piece or turn
     if (!iterating()) return false;
     evaluate_here();
     find_brackets();

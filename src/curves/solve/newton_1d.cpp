@@ -1,3 +1,4 @@
+#include "curves/solve/sign_change.h"
 #include "curves/solve/solver_1d.h"
 #include "host/context.h"
 
@@ -54,6 +55,7 @@ solve_result_1d parameter_solver_1d::newton(double start) {
     if (const auto corner = corner_at_start(x_)) return result(true, *corner);
 
     find_brackets();
+    sign_change_.reset();
     if (!evaluate_here()) {
         solution_.set(solve_outcome::failed);
         return result(false, start);
@@ -198,11 +200,49 @@ double parameter_solver_1d::value_at(double t) {
 bool parameter_solver_1d::take_trial(double at, bool any) {
     const auto there = sample(at);
     solution_.set(there ? solve_outcome::no_decrease : solve_outcome::failed);
-    if (!there || !(any || std::abs(there->value) < std::abs(f_))) return false;
+    if (!there) return false;
+    const bool across = there->value * f_ < 0;
+    if (!(any || std::abs(there->value) < std::abs(f_))) {
+        if (across && at == x_ + step_) note_sign_change(at, false);
+        return false;
+    }
+    if (across) note_sign_change(x_, true);
     solution_.set(solve_outcome::iterating);
     x_ += step_;
     f_ = there->value;
     df_ = there->slope;
+    return true;
+}
+
+// Keeps the nearest parameter of the piece at which the function has the other sign than at x, for a problem
+// that takes a sign change for a root. When x itself moves across, the one it leaves is that parameter.
+void parameter_solver_1d::note_sign_change(double at, bool moving) {
+    if (!problem_.root_at_sign_change()) return;
+    const bool within = at >= piece_.lower_limit() && at <= piece_.upper_limit();
+    if (moving) {
+        sign_change_ = within ? std::optional(at) : std::nullopt;
+    } else if (within && (!sign_change_ || std::abs(at - x_) < std::abs(*sign_change_ - x_))) {
+        sign_change_ = at;
+    }
+}
+
+// A Newton step that leaves a bracket across which the function changes sign does not trust the bracket's
+// root: as across the cusp of a curve that turns back on itself, where the function jumps, the steps would
+// only swing from side to side of it, each a little nearer. The bracket is halved instead.
+bool parameter_solver_1d::converged_in_bracket() {
+    if (!sign_change_) return false;
+    const double low = std::min(x_, *sign_change_), high = std::max(x_, *sign_change_);
+    const double trial = x_ + step_;
+    if (trial >= low && trial <= high) return false;
+    sign_change_.reset();
+    const bracketed_root root = root_between(problem_, low, high);
+    const auto there = root.found ? sample(root.t) : std::nullopt;
+    if (!there) return false;
+    x_ = root.t;
+    f_ = there->value;
+    df_ = there->slope;
+    target_.reset();
+    solution_.set(solve_outcome::converged);
     return true;
 }
 
@@ -212,6 +252,7 @@ bool parameter_solver_1d::line_search() {
         solution_.set(solve_outcome::failed);
         return false;
     }
+    if (converged_in_bracket()) return false;
     for (int trial = 0; trial < halvings; ++trial, step_ *= 0.5)
         if (take_trial(normalised(x_ + step_), flat_ || std::abs(step_) < res_epsilon)) return true;
 

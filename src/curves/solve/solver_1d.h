@@ -27,6 +27,8 @@ private:
     bool end_is_solution(bound_view end);
     bool line_search();
     bool take_trial(double at, bool any);
+    void note_sign_change(double at, bool moving);
+    bool converged_in_bracket();
     std::optional<value_and_slope> sample(double t);
     bool evaluate_here();
     bool iterating() const { return solution_.code == solve_outcome::iterating; }
@@ -75,6 +77,7 @@ private:
     bool started_at_bound_ = false;
     double probe_ = first_probe; // how far a step goes where the function is flat
     std::optional<double> bracket_low_, bracket_high_;
+    std::optional<double> sign_change_; // f has the other sign there, within the piece
 };
 
 } // namespace rkn
