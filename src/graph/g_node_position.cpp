@@ -79,7 +79,10 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         }
         const g_node* set = parent_set();
         const bool scaled = set && set->is_a(node_class::scalable_set);
-        geometry_->settle_mode_records(keep_first, scaled ? &set->geometry() : nullptr);
+        if (set && !scaled)
+            geometry_->settle_keeping_place(keep_first);
+        else
+            geometry_->settle_mode_records(keep_first, scaled ? &set->geometry() : nullptr);
         start_on_fixed_original(*this);
     }
     reset_mode_word();
