@@ -79,7 +79,16 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         }
         const g_node* set = parent_set();
         const bool scaled = set && set->is_a(node_class::scalable_set);
-        geometry_->settle_mode_records(keep_first, scaled ? &set->geometry() : nullptr);
+        // The copy in a rigid set of a member that a drag pulls by its anchor, which the member follows, or
+        // of fixed geometry, which the set leaves as the drag pulls it.
+        const partition* owner = owner_partition();
+        const g_node* source = proxied_node();
+        const bool pulled = owner && owner->kind == evaluation_kind::dynamic_drag && source &&
+                            (source->move().anchor || (is_line() && source->is_fixed_geometry()));
+        if (set && !scaled && pulled)
+            geometry_->settle_keeping_place(keep_first);
+        else
+            geometry_->settle_mode_records(keep_first, scaled ? &set->geometry() : nullptr);
         start_on_fixed_original(*this);
     }
     reset_mode_word();
