@@ -551,8 +551,12 @@ void internal_geometry::settle_mode_records(bool keep_solved, const internal_geo
     // A record that is the very inverse of the step back, as a geometry that did not move leaves it, steps
     // back by that step back itself: inverting it again would start the next pass off by the rounding of
     // the step back's translation, which a scaled set magnifies.
+    // The record holds this pass's motion after the undoing of the last step back, so its scale is the
+    // product of the two passes': a set that the last pass brought back from far and this one shrank may
+    // keep less than a single motion inverts, and its step back must undo it all the same, as its members'
+    // do.
     if (settled_known != known_value::none || !same_bits(settled, inverted(previous)))
-        assign_record(record_slot::previous, inverted(settled), inverse_of(settled_known));
+        assign_record(record_slot::previous, undoing(settled), inverse_of(settled_known));
     if (set) take_step_back_of_set(*set, prior_step_back);
     if (state_flag_ || re_evaluating()) {
         reset_record(slot_of(mode));
