@@ -508,7 +508,9 @@ void internal_geometry::invert_mode_record() { mode_record() = inverted(mode_rec
 
 void internal_geometry::swap_inverted_records() {
     transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
-    previous = inverted(std::exchange(solved, inverted(previous)));
+    // Each record is undone whatever its scale: one that keeps a shrink after the undoing of a step back that
+    // grew far may keep less than a single motion inverts.
+    previous = undoing(std::exchange(solved, undoing(previous)));
     if (side_buffer_) std::swap(*side_buffer_, made_settled_side_buffer());
     // The host takes the swapped motion with its scale taken into the translation, and lands only to the
     // rounding of that translation: where that motion or the one that undoes it again scales far, the
