@@ -508,7 +508,9 @@ void internal_geometry::invert_mode_record() { mode_record() = inverted(mode_rec
 
 void internal_geometry::swap_inverted_records() {
     transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
-    previous = inverted(std::exchange(solved, inverted(previous)));
+    // Each record is undone whatever its scale: one that keeps a shrink after the undoing of a step back that
+    // grew far may keep less than a single motion inverts.
+    previous = undoing(std::exchange(solved, undoing(previous)));
     if (side_buffer_) std::swap(*side_buffer_, made_settled_side_buffer());
     // The host takes the swapped motion with its scale taken into the translation, and lands only to the
     // rounding of that translation: where that motion or the one that undoes it again scales far, the
@@ -551,8 +553,12 @@ void internal_geometry::settle_mode_records(bool keep_solved, const internal_geo
     // A record that is the very inverse of the step back, as a geometry that did not move leaves it, steps
     // back by that step back itself: inverting it again would start the next pass off by the rounding of
     // the step back's translation, which a scaled set magnifies.
+    // The record holds this pass's motion after the undoing of the last step back, so its scale is the
+    // product of the two passes': a set that the last pass brought back from far and this one shrank may
+    // keep less than a single motion inverts, and its step back must undo it all the same, as its members'
+    // do.
     if (settled_known != known_value::none || !same_bits(settled, inverted(previous)))
-        assign_record(record_slot::previous, inverted(settled), inverse_of(settled_known));
+        assign_record(record_slot::previous, undoing(settled), inverse_of(settled_known));
     if (set) take_step_back_of_set(*set, prior_step_back);
     if (state_flag_ || re_evaluating()) {
         reset_record(slot_of(mode));
