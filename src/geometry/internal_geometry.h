@@ -308,6 +308,10 @@ public:
     void set_mode_transform_absorbing(transform t, bool track = false);  // the same, after absorb_scale
     void compose_mode_transform(const transform& t, bool track = false); // t after the mode's record
     void compose_mode_transform_absorbing(transform t, bool track = false);
+    // Composes the motion of `set`, the scalable set that holds this geometry, into the mode's record. A
+    // member that steps back by the set's own scaled step back keeps the scale of a motion that grows the
+    // set back to its size, as the set does.
+    void compose_motion_of_set(const transform& t, const internal_geometry& set, bool track);
     void apply_transform(const transform& t, bool track = false); // the mode's record becomes t
     void translate_mode_transform(vec2 shift, bool track = false);
     void rotate_mode_transform(vec2 centre, double sine, double cosine,

@@ -395,6 +395,22 @@ void internal_geometry::compose_mode_transform_absorbing(transform t, bool track
     record.ty = translation->y;
 }
 
+void internal_geometry::compose_motion_of_set(const transform& t, const internal_geometry& set, bool track) {
+    // The member took the set's step back, a shrink, where that leads it to the same place near the start
+    // (as a far grown set brought back leaves it). Where the set grows back to the size it had, a growth
+    // taken into the translation would leave a record that leads out from that place only to the rounding
+    // of the far place, and an undo, which takes the record back first and grows by the inverse of the
+    // step back after, would grow that rounding with the set: the member would come back off its set. A
+    // set that changed its size leaves its members the change in their translations, as they keep it.
+    const transform& step_back = record(record_slot::previous);
+    const transform overall{.scale = step_back.scale * mode_record().scale * t.scale};
+    if (current_position_mode() == position_mode::incremental && !step_back.scale_is_one() &&
+        same_bits(step_back, set.record(record_slot::previous)) &&
+        overall.scale_is_one(precision::resolution))
+        return compose_mode_transform(t, track);
+    compose_mode_transform_absorbing(t, track);
+}
+
 void internal_geometry::apply_transform(const transform& t, bool track) {
     if (!current_context->snapshot_mode) {
         mode_record() = t;
@@ -508,8 +524,8 @@ void internal_geometry::invert_mode_record() { mode_record() = inverted(mode_rec
 
 void internal_geometry::swap_inverted_records() {
     transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
-    // Each record is undone whatever its scale: one that keeps a shrink after the undoing of a step back that
-    // grew far may keep less than a single motion inverts.
+    // Each record is undone however far it scaled: a member of a set grown a quadrillionfold steps back by
+    // a shrink below the relative zero, and the undo that puts it back out must grow it as far again.
     previous = undoing(std::exchange(solved, undoing(previous)));
     if (side_buffer_) std::swap(*side_buffer_, made_settled_side_buffer());
     // The host takes the swapped motion with its scale taken into the translation, and lands only to the

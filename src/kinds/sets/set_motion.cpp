@@ -395,7 +395,7 @@ void scalable_set_g_node::shake(const transform& t) {
 void scalable_set_g_node::move_members(const transform& t, bool account) {
     for (g_node& node : members) {
         if (!follows_scaling(node)) continue;
-        node_apply_mode_transform_record(node, t, account);
+        if (!node.is_parameter_like()) node.geometry().compose_motion_of_set(t, geometry(), account);
         if (node.is_ellipse()) share_pivot_with(node);
     }
     g_node::compose_transform(t, account);
