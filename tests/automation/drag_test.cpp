@@ -963,6 +963,19 @@ TEST(move, a_fixed_control_point_that_carried_its_set_stays_with_it_when_the_set
     EXPECT_TRUE(is_at(h, "p", {-20, -11}));
 }
 
+// The host moves the fixed point f, which carries its set t with p. f is also a control point of the spline k
+// of the set s, which keeps a copy of f as its own: the solve never hands f a place in s. The move fails at
+// the distance from the ellipse e to k, and t goes back whole, f with p, where the move found them.
+TEST(move, a_fixed_control_point_in_a_set_apart_from_its_spline_goes_back_with_its_own_set) {
+    host h("point f 3 -8 \n point c 9 -10 \n ellipse e -6 -1 1 -7 11 7 \n point b 6 -7 \n fix f c \n"
+           "drag e 1 -9 2 relaxation \n spline k 2 b c f \n point p 5 -4 \n distance d b f 3 \n"
+           "distance touch e k 0 \n set s f k \n set t f p");
+    EXPECT_EQ(move_one(h, "f", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "f", {3, -8}));
+    EXPECT_TRUE(is_at(h, "p", {5, -4}));
+    EXPECT_NE(h.status("touch"), "D_SOLVED");
+}
+
 // A fixed circle that the host moves carries its set, whose circle c has left it for its centre's coincidence
 // with p. What stands for c in the set holds c's centre and no radius: c lies where it stands in, the set
 // came after f, and f stays where the host put it.

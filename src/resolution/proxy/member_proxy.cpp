@@ -177,9 +177,10 @@ const g_node* set_of_stand_in(const g_node& copy) {
 
 // A set's stand-in for geometry that another set holds, as for a control point of its spline: the two sets
 // keep that geometry each as its own, and the stand-in can hand it no place in its set. So too where a split
-// has taken the stand-in out of its set: its ties outside still hold that set to the geometry.
+// has taken the stand-in out of its set: its ties outside still hold that set to the geometry. And so too
+// where the geometry stands outside its own set for the solve: it is still that set's.
 bool kept_apart_by_two_sets(const g_node& copy, const g_node& counterpart) {
-    const g_node* other = counterpart.parent_set();
+    const g_node* other = counterpart.home_set();
     const g_node* own = set_of_stand_in(copy);
     return own && other && other != own;
 }
