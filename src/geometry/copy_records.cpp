@@ -236,6 +236,15 @@ void internal_geometry::settle_keeping_place(bool keep_solved) {
         gap = std::abs(cross(direction, left - now));
         turn = std::abs(cross(direction, motion.rotate_vector(source_back.rotate_vector(direction))));
     }
+    // Only a step shorter than the resolution can leave the copy off its source in a way that the next step
+    // would walk further; after a longer one the copy starts again from its source.
+    const vec2 began = source_back.apply_point(now);
+    double source_turn = 0;
+    if (is_line()) {
+        const vec2 direction = source.line_direction(coords::base);
+        source_turn = std::abs(cross(direction, source_back.rotate_vector(direction)));
+    }
+    if (length(began - now) > res_linear() || source_turn > res_angular()) return;
     const double rounding = start_rounding * res_epsilon * reach_of_place(now);
     if (gap > res_linear() || turn > res_angular() ||
         (gap <= rounding && turn <= start_rounding * res_epsilon))
