@@ -116,6 +116,11 @@ void absorb(g_node& proxy, g_node& target) {
         if (auto* spline = node_cast<spline_g_node>(edge.far_node());
             spline && proxy.is_point() && edge.constraint().is_dependence())
             spline->replace_control_point(proxy, target);
+        // A constraint that an analysis made on the proxy was made between it and the far node: the target
+        // takes its place there too, or the constraint would keep naming a node that is gone.
+        if (d_node& constraint = edge.constraint();
+            constraint.end_1() == &proxy || constraint.end_2() == &proxy)
+            constraint.replace_end(proxy, target);
         edge.move_to(target);
     }
     for (half_edge& edge : target.attached_edges())
