@@ -306,12 +306,13 @@ void internal_geometry::take_step_back_of_set(const internal_geometry& set,
     const double reach = std::max(
         {reach_of_place(now), extent_of(set.record(record_slot::solved).translation()), extent_of(began)});
     const double apart = length(own.apply_point(now) - start);
-    // A copy stands for a member placed outside the set, and steps back as that member does, but for one
-    // whose own step back is a translation as long as a far place: every motion of the pass composed after
-    // it keeps the rounding of that length, which the set's growth out again magnifies into a miss in its
-    // shape. Such a copy steps back as its set does, even where its translation lands it on its start.
+    // A copy stands for a member placed outside the set, and steps back as that member does; but where its
+    // own step back is a translation longer than its start, in numbers of a coarser rounding, as one from a
+    // far place is, every motion of the pass composed after it keeps the rounding of that length, and the
+    // set's growth out again magnifies that into a miss in its shape. Such a copy steps back as its set does,
+    // even where its translation lands it on its start.
     const bool copy = &copy_source() != this;
-    if (copy && extent_of(own.translation()) <= lost_start_factor * reach_of_place(start)) return;
+    if (copy && extent_of(own.translation()) <= coarser_numbers * reach_of_place(start)) return;
     if (apart > start_rounding * res_epsilon * reach ||
         (!copy && apart <= start_rounding * res_epsilon * extent_of(start)))
         return;
