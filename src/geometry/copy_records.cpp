@@ -295,7 +295,7 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
 
 void internal_geometry::take_step_back_of_set(const internal_geometry& set,
                                               const transform& prior_step_back) {
-    if (!(is_point() || is_line() || is_circle()) || &copy_source() != this) return;
+    if (!(is_point() || is_line() || is_circle())) return;
     const transform &own = record(record_slot::previous), &kept = set.record(record_slot::previous);
     // Only a step back that shrinks takes the far place's rounding down; one that grows, as a set that shrank
     // on its way out leaves it, would magnify that rounding past what the member's own translation keeps.
@@ -315,8 +315,15 @@ void internal_geometry::take_step_back_of_set(const internal_geometry& set,
     const double reach = std::max(
         {reach_of_place(now), extent_of(set.record(record_slot::solved).translation()), extent_of(began)});
     const double apart = length(own.apply_point(now) - start);
+    // A copy stands for a member placed outside the set, and steps back as that member does; but where its
+    // own step back is a translation longer than its start, in numbers of a coarser rounding, as one from a
+    // far place is, every motion of the pass composed after it keeps the rounding of that length, and the
+    // set's growth out again magnifies that into a miss in its shape. Such a copy steps back as its set does,
+    // even where its translation lands it on its start.
+    const bool copy = &copy_source() != this;
+    if (copy && extent_of(own.translation()) <= coarser_numbers * reach_of_place(start)) return;
     if (apart > start_rounding * res_epsilon * reach ||
-        apart <= start_rounding * res_epsilon * extent_of(start))
+        (!copy && apart <= start_rounding * res_epsilon * extent_of(start)))
         return;
     // A circle's radius steps back to where its own step back takes it, now through the set's scale.
     transform taken = kept;

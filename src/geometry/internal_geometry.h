@@ -43,6 +43,8 @@ inline double reach_of_place(vec2 place) { return std::max(extent_of(place), 1.0
 // The next re-evaluation, which may scale back from the start as far as the step back went, brings any loss
 // of more than this many units of the start's last place out at the far place.
 constexpr double start_rounding = 4;
+// Numbers more than this many times longer than others lie in a higher binade: their rounding is coarser.
+constexpr double coarser_numbers = 2;
 // A step back by a translation from more than this many times as far as the start can lose the start's
 // digits.
 constexpr double far_scale = 4;

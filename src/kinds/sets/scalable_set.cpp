@@ -313,9 +313,6 @@ vec2 scale_centre(const scalable_set_g_node& set, double scale) {
     return {};
 }
 
-// Numbers more than this many times longer than others lie in a higher binade: their rounding is coarser.
-constexpr double coarser_numbers = 2;
-
 // How far the members' places spread, across the larger side of the box that holds them.
 double spread_of_members(const scalable_set_g_node& set) {
     vec2 low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}, high = -low;
