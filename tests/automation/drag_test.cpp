@@ -1220,5 +1220,24 @@ TEST(move, a_member_of_a_set_that_a_moved_fixed_member_holds_stays_with_it_where
     EXPECT_EQ(h.status("bent"), "D_NOT_CONSISTENT_UNKNOWN");
 }
 
+// The host moves the fixed n1 of the set n16, which holds with it the spline n8, whose control points n7 and
+// n2 lie in the rigid set n9; n7 is also a control point of the spline n14 of the set n15, which keeps a copy
+// of n1. Where the solve leaves n16 apart from n1, n1 goes back with the body it left: n9 as well, which
+// followed that body through n8 as far as the solve took it, and not only n16 and its members outside any
+// set.
+TEST(move, a_fixed_member_goes_back_with_the_sets_that_followed_its_body) {
+    host h(
+        "point n1 3 -8 \n point n2 9 -10 \n point n5 -6 5 \n fix n1 \n point n7 -10 7 \n"
+        "spline n8 2 n7 n2 n7 \n set n9 n2 n5 n7 \n spline n14 2 n7 n1 n7 \n set n15 n14 \n set n16 n1 n8");
+    const vec2 n1 = h.at("n1"), n2 = h.at("n2"), n5 = h.at("n5"), n7 = h.at("n7");
+    const RKN_m_and_e_outcome outcome = move_one(h, "n1", {-10, -10});
+    ASSERT_NE(outcome, RKN_M_AND_E_FAILED);
+    const vec2 by = outcome == RKN_M_AND_E_SOLVED_EXACTLY ? vec2{-10, -10} : vec2{0, 0};
+    EXPECT_TRUE(is_at(h, "n1", n1 + by));
+    EXPECT_TRUE(is_at(h, "n2", n2 + by));
+    EXPECT_TRUE(is_at(h, "n5", n5 + by));
+    EXPECT_TRUE(is_at(h, "n7", n7 + by));
+}
+
 } // namespace
 } // namespace rkn::test

@@ -284,11 +284,21 @@ void return_bodies_left_by_fixed_members(const partition& part) {
     }
     for (g_node* node : left) {
         return_with_proxies(*node);
-        g_node& set = *node->dependants.set;
-        set.refresh_mode_transform(false);
-        for (g_node& inside : *set.member_list())
-            if (g_node& original = inside.original_node(); &original != node && !original.parent_set())
-                return_with_proxies(original);
+        // A set that holds a member of the body, such as a control point of one of its splines, followed
+        // the body as far as the solve took it, and goes back with it.
+        std::vector<g_node*> sets{node->dependants.set};
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            g_node& set = *sets[i];
+            set.refresh_mode_transform(false);
+            for (g_node& inside : *set.member_list()) {
+                g_node& original = inside.original_node();
+                if (&original == node) continue;
+                if (!original.parent_set())
+                    return_with_proxies(original);
+                else if (std::ranges::find(sets, original.parent_set()) == sets.end())
+                    sets.push_back(original.parent_set());
+            }
+        }
     }
 }
 
