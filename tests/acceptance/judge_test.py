@@ -531,6 +531,21 @@ class StatusesKeptByADragUnderWay(unittest.TestCase):
             with self.subTest(actions=actions, joined=joined):
                 self.assertEqual(self.judged(actions, joined), holds)
 
+class StatusesKeptByAnAutodimensionNotEvaluated(unittest.TestCase):
+    def judged(self, result):
+        """p at 3 + 4i, 5 from O by d; d is changed to 7 and an autodimension answers `result`, nothing moving."""
+        script = GROUND + "point p 3 4\ndistance d O p 5\nevaluate\nchange d 7\nautodimension\n"
+        places = {**AXIS, "p": (3, 4)}
+        done, asked = report(places, ["d"]), report(places, ["d"])
+        asked.result = result
+        return verdict(script, [done, asked])
+
+    def test_a_dimension_changed_before_an_autodimension_that_finds_the_model_not_evaluated_may_keep_its_status(self):
+        for result, holds in [("RKN_AUTODIM_NOT_EVALUATED", True), ("RKN_AUTODIM_COMPLETED", False)]:
+            with self.subTest(result=result):
+                self.assertEqual(self.judged(result), holds)
+
+
 class SplineOfASet(unittest.TestCase):
     CONTROLS = {"a": 0j, "b": 10 + 10j, "c": 20 + 0j}
 
