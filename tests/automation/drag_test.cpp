@@ -1239,5 +1239,19 @@ TEST(move, a_fixed_member_goes_back_with_the_sets_that_followed_its_body) {
     EXPECT_TRUE(is_at(h, "n7", n7 + by));
 }
 
+// The fixed f lies in two sets, whose splines hold copies of a and of b; b also stands outside its split
+// scalable set with the circle c. f cannot take all of that along, and goes back: so does each set that the
+// solve carried after it, c's as well, and c's set keeps its shape.
+TEST(move, a_fixed_member_that_goes_back_takes_back_the_set_of_a_member_standing_outside_it) {
+    host h(
+        "point f 3 -8 \n point b 9 -10 \n circle c -5 -3 1 \n fix f \n point a -10 7 \n spline k 2 b a b \n"
+        "scalable_set t c b \n spline l 2 a a f \n set s f f l \n set u f f k");
+    EXPECT_NE(move_one(h, "f", {-10, -10}), RKN_M_AND_E_FAILED);
+    const vec2 by = h.at("f") - vec2{3, -8};
+    EXPECT_TRUE(is_at(h, "b", vec2{9, -10} + by));
+    EXPECT_TRUE(is_at(h, "c", vec2{-5, -3} + by));
+    EXPECT_NEAR(h.radius("c"), 1, 1e-8);
+}
+
 } // namespace
 } // namespace rkn::test

@@ -285,7 +285,7 @@ void return_bodies_left_by_fixed_members(const partition& part) {
     for (g_node* node : left) {
         return_with_proxies(*node);
         // A set that holds a member of the body, such as a control point of one of its splines, followed
-        // the body as far as the solve took it, and goes back with it.
+        // the body as far as the solve took it, and goes back with it; so does the set of such a member.
         std::vector<g_node*> sets{node->dependants.set};
         for (std::size_t i = 0; i < sets.size(); ++i) {
             g_node& set = *sets[i];
@@ -293,10 +293,10 @@ void return_bodies_left_by_fixed_members(const partition& part) {
             for (g_node& inside : *set.member_list()) {
                 g_node& original = inside.original_node();
                 if (&original == node) continue;
-                if (!original.parent_set())
-                    return_with_proxies(original);
-                else if (std::ranges::find(sets, original.parent_set()) == sets.end())
-                    sets.push_back(original.parent_set());
+                // A member that stands outside its own split set takes that set back along.
+                if (!original.parent_set()) return_with_proxies(original);
+                g_node* own = original.parent_set() ? original.parent_set() : original.dependants.set;
+                if (own && std::ranges::find(sets, own) == sets.end()) sets.push_back(own);
             }
         }
     }
