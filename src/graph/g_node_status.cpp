@@ -196,9 +196,10 @@ bool belongs_to(const g_node& node, const g_node& set) {
 }
 
 // A set is one body: what puts one of its members back puts back the whole set, the members that left it for
-// the solve, and a fixed member that a drag or a move took out of it, which would otherwise stay where the
-// host put it. A copy may also stand in the set for a control point of a member spline that lies in another
-// set: fixed, and moved by the host, that point took its own set along, and stays with it.
+// the solve, and a fixed member that a drag or a move took out of it or carried the set along inside it,
+// which would otherwise stay where the host put it. A copy may also stand in the set for a control point of a
+// member spline that lies in another set: fixed, and moved by the host, that point took its own set along,
+// and stays with it.
 void put_back_with_its_set(const g_node& node) {
     g_node* set = node.home_set();
     if (!set || !set->member_list()) return;
@@ -208,6 +209,8 @@ void put_back_with_its_set(const g_node& node) {
         const bool moved_from_this_set = dragged_out_of_its_set(original) && belongs_to(original, *set);
         if (copy.stands_in() && (!original.is_fixed_or_frozen() || moved_from_this_set))
             original.refresh_mode_transform(true);
+        else if (!copy.stands_in() && put_there_by_the_host(copy))
+            copy.refresh_mode_transform(true);
     }
 }
 
@@ -217,6 +220,16 @@ bool carried_by_a_dragged_set(const g_node& node) {
     for (const g_node* set = node.home_set(); set; set = set->home_set())
         if (put_there_by_the_host(*set)) return true;
     return false;
+}
+
+bool in_a_scalable_set_carried_by_its_member(const g_node& node) {
+    const g_node* set = node.parent_set();
+    const node_list* members = set && set->is(geometry_kind::scalable_set) && set->is_fixed_or_frozen()
+                                   ? set->member_list()
+                                   : nullptr;
+    return members && std::ranges::any_of(*members, [](const g_node& member) {
+               return !member.stands_in() && put_there_by_the_host(member);
+           });
 }
 
 void put_back(g_node& node) {

@@ -40,6 +40,10 @@ void put_back(g_node& node);
 // Whether the node lies in a fixed set that the host has dragged or moved, and so went where the set went. A
 // failure puts such a member back, as it puts back free geometry, and the whole set with it.
 bool carried_by_a_dragged_set(const g_node& node);
+// Whether the node lies in a scalable set that a fixed member in it, which the host moved, carried along. The
+// pass may have scaled such a set about that member, so a failure puts its members back as free geometry,
+// and the whole body with them, the member too: left where the host put it, the body would lose its shape.
+bool in_a_scalable_set_carried_by_its_member(const g_node& node);
 
 // Puts the node at t, and its proxies too unless it is held.
 void set_position_recursive(g_node& node, const transform& t);

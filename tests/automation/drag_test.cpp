@@ -1253,5 +1253,21 @@ TEST(move, a_fixed_member_that_goes_back_takes_back_the_set_of_a_member_standing
     EXPECT_NEAR(h.radius("c"), 1, 1e-8);
 }
 
+// The host moves the fixed ellipse e, which carries its scalable set s, and p with it, along. p cannot be
+// on the circle c and 1 from it at once, so the pass puts p back as free geometry: e, and the set, go back
+// with it, for left where the host put e the body would lose its shape.
+TEST(move, a_scalable_set_carried_by_its_fixed_member_goes_back_whole_where_the_move_fails) {
+    host h(
+        "point a -4 -1 \n line m 5 -10 0 9 \n line l -2 -8 8 1 \n ellipse e 5 4 1 4 9 2 \n point q -3 -3 \n"
+        "circle c -3 -3 8 \n symmetric mirror q a m \n coincident a_on a c \n coincident q_on q c \n"
+        "point p 7 6 \n fix e \n equal_distance same l q m l \n distance off c p 1 \n"
+        "coincident at p q \n distance qc c q 7 \n scalable_set s p e");
+    const vec2 e = h.at("e"), p = h.at("p");
+    EXPECT_EQ(move_one(h, "e", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "e", e));
+    EXPECT_TRUE(is_at(h, "p", p));
+    EXPECT_NEAR(distance(h.at("p"), h.at("e")), distance(p, e), 1e-9);
+}
+
 } // namespace
 } // namespace rkn::test

@@ -161,7 +161,7 @@ bool parameter_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
 
 void put_back_if_marked(g_node& node, traversal_mark& mark) {
     if (!mark.is_set(node)) return;
-    if (carried_by_a_dragged_set(node))
+    if (carried_by_a_dragged_set(node) || in_a_scalable_set_carried_by_its_member(node))
         put_back(node);
     else if (!node.is_fixed_or_frozen() && !held_with_its_set(node))
         node.refresh_mode_transform(true);
