@@ -146,6 +146,17 @@ void undo_evaluation(engine_core& core, RKN_undo_mode mode, bool publish) {
     read_host_values(core, partitions, evaluation_flow::undo);
     for (partition* part : partitions)
         within(*part, [&](partition& p) { partition_undo_evaluation(p, how); });
+    // Where the undo takes nothing back, the geometry stays where it is, but a dimension changed since may
+    // no longer hold there.
+    partition_stack left_out;
+    for (partition& part : core.partition_ring)
+        if (std::find(taking_part.begin(), taking_part.end(), &part) == taking_part.end())
+            left_out.push(&part);
+    if (!left_out.empty()) {
+        read_host_values(core, left_out, evaluation_flow::undo);
+        for (partition* part : left_out)
+            within(*part, [&](partition& p) { partition_lower_statuses_left_by_undo(p, publish); });
+    }
     if (publish) publish_results(partitions);
     core.drop_evaluation_requests();
 }

@@ -123,9 +123,10 @@ void refresh_curves_taken_back(partition& p) {
 // The statuses that an undo puts back are those of the geometry it puts back, solved for the values of then.
 // The host may have changed a value since, and has read it again for the undo: a constraint, radius or
 // equation that reads solved but does not hold at the value that the host holds now is not solved.
-void lower_statuses_that_no_longer_hold(partition& p) {
-    const auto lower = [](d_node_base& constraint, bool holds) {
-        if (!holds) constraint.public_status = d_status::not_solved;
+// With `tell_host`, the host hears of each status lowered, as no publication tells it.
+void lower_statuses_that_no_longer_hold(partition& p, bool tell_host = false) {
+    const auto lower = [&](d_node_base& constraint, bool holds) {
+        if (!holds) constraint.replace_public_status(d_status::not_solved, tell_host);
     };
     for (d_node& constraint : p.constraint_list)
         if (constraint.public_status == d_status::solved)
@@ -162,6 +163,10 @@ void partition_undo_evaluation(partition& p, undo_mode mode) {
     }
     refresh_curves_taken_back(p);
     lower_statuses_that_no_longer_hold(p);
+}
+
+void partition_lower_statuses_left_by_undo(partition& p, bool tell_host) {
+    lower_statuses_that_no_longer_hold(p, tell_host);
 }
 
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode) {

@@ -22,6 +22,10 @@ enum class undo_mode : std::uint32_t { to_initial, to_previous };
 
 // A second undo to the initial positions redoes the evaluation.
 void partition_undo_evaluation(partition& p, undo_mode mode);
+// For a partition that an undo takes nothing back in, which has read the host's values: a constraint that
+// reads solved but does not hold at the value the host holds now is not solved, and with `tell_host` the host
+// hears of it. The geometry stays.
+void partition_lower_statuses_left_by_undo(partition& p, bool tell_host);
 // Takes back the move that the partition in scope solved, as a step of a drag is taken back. A move solves in
 // its records alone, without a step before them: the partition is read, and its curves follow their points,
 // in the mode it solved in.

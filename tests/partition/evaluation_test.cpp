@@ -11,6 +11,8 @@
 #include "support/small_stack.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -152,6 +154,21 @@ TEST(Evaluation, AnAbortAtAnyMomentMovesNothingAndTheNextCallSolves) {
         ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
         ASSERT_GT(reports, 0);
     }
+}
+
+// The autodimension leaves no step to take back, so the undo moves nothing; the host, which holds the
+// dimension solved, hears that at its new value it is not.
+TEST(Evaluation, AnUndoThatTakesNothingBackTellsTheHostOfADimensionThatNoLongerHolds) {
+    static std::vector<std::pair<d_node_status, d_node_status>> told;
+    host h("point a 0 0 \n point b 1 0 \n distance k a b 1 \n evaluate \n autodimension \n change k 5");
+    h.replace_callbacks([](RKN_frustum_functions& f) {
+        f.d_status = [](d_node_status from, d_node_status to, void*) { told.emplace_back(from, to); };
+    });
+    told.clear();
+    h.run("undo");
+    EXPECT_EQ(h.status("k"), "D_NOT_SOLVED");
+    EXPECT_EQ(told, (std::vector<std::pair<d_node_status, d_node_status>>{{D_SOLVED, D_NOT_SOLVED}}));
+    EXPECT_TRUE(lies_at(h.at("b"), {1, 0}));
 }
 
 TEST(Evaluation, ChangingChiralityChoosesTheOtherSide) {

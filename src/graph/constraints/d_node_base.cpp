@@ -116,6 +116,11 @@ void d_node_base::report_status(d_status from, d_status to) const {
         routed_d_status(for_host(from), for_host(to), item_ref::of(data_->host_item, data_->extension_owned));
 }
 
+void d_node_base::replace_public_status(d_status status, bool tell_host) {
+    const d_status held = std::exchange(public_status, status);
+    if (tell_host) report_status(held, status);
+}
+
 void d_node_base::reset_public_status() {
     if (is(node_status::over_defined) || status_is_failed(status())) set_status(node_status::resolved);
     public_status = d_status::unknown;

@@ -127,6 +127,8 @@ public:
     d_status reported_status(bool previous) const {
         return previous ? previous_public_status : saved_public_status;
     }
+    // Sets the public status, and with `tell_host` tells the host, which held the one it replaces.
+    void replace_public_status(d_status status, bool tell_host);
     // Forgets a failure of the last solve.
     void reset_public_status();
     bool public_status_unset() const;
