@@ -38,8 +38,15 @@ bool keeps_scale_after(double scale, bool taken_back) {
 }
 
 // The similarity about the origin that takes `from` to `to`: the same motion of the point as any other that
-// takes it there, but one whose inverse brings `to` back to `from` to the rounding of `from`.
+// takes it there, but one whose inverse brings `to` back to `from` to the rounding of `from`. No similarity
+// about the origin moves a place to or from the origin itself: there the translation does, and its inverse
+// gives `from` back to its own digits.
 std::optional<transform> similarity_taking(vec2 from, vec2 to) {
+    if (from == vec2{} || to == vec2{}) {
+        transform t;
+        t.translate(to - from);
+        return t;
+    }
     const double norm = dot(from, from);
     if (!(norm > 0)) return std::nullopt;
     const double along = dot(to, from) / norm, across = cross(from, to) / norm;
