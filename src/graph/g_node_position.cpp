@@ -80,7 +80,7 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         const g_node* set = parent_set();
         const bool scaled = set && set->is_a(node_class::scalable_set);
         // The copy in a rigid set of a member that a drag pulls by its anchor, which the member follows, or
-        // of fixed geometry, which the set leaves as the drag pulls it.
+        // of a fixed line, which the set slides along as the drag pulls it.
         const partition* owner = owner_partition();
         const g_node* source = proxied_node();
         const bool pulled = owner && owner->kind == evaluation_kind::dynamic_drag && source &&

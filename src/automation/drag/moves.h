@@ -48,10 +48,10 @@ bool drag_left_unsolved(g_node& node, move_kind kind);
 // copy that holds the set in a fixed member's place.
 std::vector<const g_node*> stand_ins_in_set(const g_node& member);
 
-// The least miss by which a copy that stands in for the geometry `original`, and that geometry, each placed
-// as `copy` and `placed` are now under records of its own, lie apart: the resolution, but far from the origin
-// the rounding of the farthest place that their numbers reach, as the host holds the original or where they
-// are placed. A set that follows its member's motion there carries the copy to a few units in the last place.
+// How far apart `copy`, a copy that stands in for `original`, and `placed`, where `original` is placed, may
+// lie and still count as one place: each goes through records of its own, so far from the origin they part by
+// a few units in the last place. The resolution, or the rounding of the farthest number involved: where the
+// host holds the original, its farthest recorded place, and where the two lie now.
 double stand_in_miss(const g_node& original, const internal_geometry& copy, const internal_geometry& placed);
 // Whether the copy lies where the geometry it stands for lies, to that miss.
 bool stands_where_its_original_lies(const g_node& copy, const g_node& original);
