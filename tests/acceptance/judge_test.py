@@ -570,6 +570,17 @@ class SplineOfASet(unittest.TestCase):
                 self.assertEqual(self.judged(kind, moved), holds)
 
 
+    def test_a_set_refused_for_a_refused_spline_has_no_shape_to_keep(self):
+        # A spline of the second degree on two points is not made, so neither is the set that names it.
+        script = GROUND + "point a 0 0\npoint b 10 0\npoint p 30 0\nspline s 2 a b\nset g s p\nevaluate\n"
+        for refused, holds in [({"s", "g"}, True), ({"g"}, False), (set(), False)]:
+            with self.subTest(refused=refused):
+                done = report({**AXIS, "a": (0, 0), "b": (15, 0), "p": (30, 0)})
+                for name in ("s", "g"):
+                    done.statuses[name], done.numbers[name] = "REFUSED" if name in refused else "G_UNDER_DEFINED", []
+                self.assertEqual(verdict(script, [done]), holds)
+
+
 class PatternedLines(unittest.TestCase):
     CENTRE = Shape("point", 0j)
 
