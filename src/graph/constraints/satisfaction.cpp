@@ -466,13 +466,17 @@ bool holds_where_it_is(d_node& edge, check_options how) {
 // How far out the numbers of the geometry that the test may read lie, as the host holds them or where they
 // are placed: the ends, as they stand and as recorded, and what a structure, an equal distance or a midpoint
 // brings in. The host's numbers also keep the rounding of the farthest place that they were moved from.
+// A copy that stands in for a node counts where that node is placed: the host is handed the node, not the
+// copy, and a copy that a set scaled about a point of its line took far along the line is placed there in
+// numbers whose rounding the node's own never carry.
 double reach_of(const d_node& edge, coords where) {
     double reach = 0.0;
     for (const g_node* node :
          {&edge.first(), &edge.second(), edge.end_1(), edge.end_2(), edge.third_end(), edge.fourth_end(),
           edge.mid_geometry(), edge.structure_axis(), edge.structure_member_1(), edge.structure_member_2()}) {
         if (!node) continue;
-        reach = std::max(reach, rounding_reach(node->geometry(), where));
+        const g_node& placed = where == coords::current ? node->original_node() : *node;
+        reach = std::max(reach, rounding_reach(placed.geometry(), where));
         if (where == coords::base)
             reach =
                 std::max({reach, node->farthest_held_place(), node->original_node().farthest_held_place()});
