@@ -124,8 +124,11 @@ bool bars_cluster(const d_node& constraint) {
            constraint.is_dependence();
 }
 
-// Held geometry does not move with a cluster, and the nodes that equations name are solved with them.
-bool may_join_cluster(const g_node& node) { return !node.is_held_geometry() && !has_attached_terms(node); }
+// Held geometry does not move with a cluster, and neither does the base of a held offset, which the offset
+// holds where it is. The nodes that equations name are solved with them.
+bool may_join_cluster(const g_node& node) {
+    return !node.is_held_geometry() && !depends_on_fixed_node(node) && !has_attached_terms(node);
+}
 
 int leaving_equations(d_node& constraint) {
     return constraint.is(d_type::equal_radius) ? 0 : constraint.configuration();
