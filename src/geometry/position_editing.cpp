@@ -122,6 +122,20 @@ bool brings_in_from_far(const internal_geometry& g, const transform& motion) {
     return !back.scale_is_one() && extent_of(back.translation()) > lost_start_factor * reach;
 }
 
+// Whether the member's step back is its set's own: the same shrink and turn, and a translation that takes the
+// member's place where the set's takes it but for digits that the set's growth back to its size brings out
+// no farther than the rounding of the place it grows back to. A member's record read again from the host's
+// numbers once it took its set's motion is the set's similarity again, composed by other arithmetic.
+bool steps_back_with_set(const internal_geometry& member, const transform& own, const transform& set_back) {
+    if (same_bits(own, set_back)) return true;
+    if (own.scale != set_back.scale || std::abs(own.cos - set_back.cos) > res_epsilon ||
+        std::abs(own.sin - set_back.sin) > res_epsilon)
+        return false;
+    const vec2 now = member.generic_point(coords::base);
+    const double apart = length(own.apply_point(now) - set_back.apply_point(now));
+    return apart <= start_rounding * res_epsilon * reach_of_place(now) * std::abs(set_back.scale);
+}
+
 } // namespace
 
 transform internal_geometry::mode_transform() const {
@@ -405,7 +419,7 @@ void internal_geometry::compose_motion_of_set(const transform& t, const internal
     const transform& step_back = record(record_slot::previous);
     const transform overall{.scale = step_back.scale * mode_record().scale * t.scale};
     if (current_position_mode() == position_mode::incremental && !step_back.scale_is_one() &&
-        same_bits(step_back, set.record(record_slot::previous)) &&
+        steps_back_with_set(*this, step_back, set.record(record_slot::previous)) &&
         overall.scale_is_one(precision::resolution))
         return compose_mode_transform(t, track);
     compose_mode_transform_absorbing(t, track);
