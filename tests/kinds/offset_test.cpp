@@ -304,8 +304,8 @@ TEST(Offset, FixedHoldsItsBaseOutOfTheBodyOfAPointConcentricWithIt) {
         "fix p \n point q -3 -3 \n concentric d b q \n distance e q p 1 \n evaluate",
         "concentric d b p \n drag p -3 -3 1",
         "concentric d b p \n evaluate \n drag p 1 1 3 minimum_move",
-        "point c -10 -8 \n point q -8 -1 \n fix q \n pattern turns c \n patterned e q p turns 3 \n"
-        "concentric d p b \n evaluate",
+        ("point c -10 -8 \n point q -8 -1 \n fix q \n pattern turns c \n patterned e q p turns 3 \n"
+         "concentric d p b \n evaluate"),
     };
     for (const char* base : {"circle b -8 -8 3", "ellipse b -8 -8 1 0 4 2"})
         for (const char* script : scripts) {
