@@ -491,6 +491,21 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     return sized;
 }
 
+std::optional<transform> unshrunk_motion(const internal_geometry& g, centred_size start, centred_size now,
+                                         double start_minor, double now_minor) {
+    const transform &solved = g.record(record_slot::solved), &step_back = g.record(record_slot::previous);
+    if (!(std::abs(solved.scale) * lost_start_factor < 1) || !step_back.scale_is_one()) return std::nullopt;
+    const vec2 from = step_back.apply_point(start.centre);
+    if (length(solved.apply_point(from) - now.centre) >
+        start_rounding * res_epsilon * reach_of_place(now.centre))
+        return std::nullopt;
+    transform t{.cos = solved.cos, .sin = solved.sin};
+    t.translate(now.centre - t.apply_point(from));
+    t.offset0 = now.radius - step_back.apply_radius(start.radius);
+    t.offset1 = now_minor - step_back.apply_minor_radius(start_minor);
+    return t;
+}
+
 void absorbed_motion::note(double by, bool whole) {
     scale = whole ? by : scale * by;
     // A further scale of one leaves the motion as it was composed.
@@ -627,6 +642,9 @@ void internal_circle::refresh_from_host() {
             kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), std::exchange(taken_back_, false),
                                {start, start_radius}, {centre_, radius_}, radius_dimensioned_))
         record(record_slot::solved) = *kept;
+    else if (const std::optional<transform> unshrunk =
+                 unshrunk_motion(*this, {start, start_radius}, {centre_, radius_}))
+        record(record_slot::solved) = *unshrunk;
 }
 
 void internal_circle::note_absorbed_scale(double scale, bool whole) {

@@ -187,9 +187,12 @@ void internal_geometry::take_step_back_of_source(const internal_geometry* set) {
     const double stays_rounding =
         set ? lost_start_factor * res_epsilon * std::max(reach, reach_of_set_motion(*set)) : rounding;
     if (length(apart) > (source_stays ? std::max(stays_rounding, res_linear()) : rounding)) return;
-    // ...but its step back would start it off its source's start by more than the start's own rounding.
+    // ...but its step back would start it off its source's start by more than the start's own rounding. Where
+    // the set's motion took the copy far out, the set steps back by a shrink and the next pass grows it again
+    // from the start: any miss there, however far within the start's rounding, comes out grown with the set.
     const double size = extent_of(start);
-    if (length(apart) <= start_rounding * res_epsilon * size) return;
+    const bool went_far = set && reach_of_set_motion(*set) > far_scale * reach_of_place(start);
+    if (length(apart) <= start_rounding * res_epsilon * size && !(went_far && length(apart) > 0)) return;
     // A circle's radius steps back by the copy's own record still: the copy holds its set's size, which its
     // source, solved outside the set with its own radius, need not share.
     transform taken = kept;

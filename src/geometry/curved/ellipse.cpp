@@ -89,6 +89,9 @@ void internal_ellipse::refresh_from_host() {
             kept_ellipse_motion(*this, std::exchange(absorbed_scale_, 1.0), std::exchange(taken_back_, false),
                                 {start, start_major}, {centre_, major_}, start_minor, minor_))
         record(record_slot::solved) = *kept;
+    else if (const std::optional<transform> unshrunk =
+                 unshrunk_motion(*this, {start, start_major}, {centre_, major_}, start_minor, minor_))
+        record(record_slot::solved) = *unshrunk;
     update_parameter_resolution();
     refresh_extensions();
     refresh_parameter_bounds();
