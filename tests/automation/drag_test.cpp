@@ -1222,34 +1222,41 @@ TEST(move, a_member_of_a_set_that_a_moved_fixed_member_holds_stays_with_it_where
 
 // The host moves the fixed n1 of the set n16, which holds with it the spline n8, whose control points n7 and
 // n2 lie in the rigid set n9; n7 is also a control point of the spline n14 of the set n15, which keeps a copy
-// of n1. Where the solve leaves n16 apart from n1, n1 goes back with the body it left: n9 as well, which
-// followed that body through n8 as far as the solve took it, and not only n16 and its members outside any
-// set.
-TEST(move, a_fixed_member_goes_back_with_the_sets_that_followed_its_body) {
-    host h(
-        "point n1 3 -8 \n point n2 9 -10 \n point n5 -6 5 \n fix n1 \n point n7 -10 7 \n"
-        "spline n8 2 n7 n2 n7 \n set n9 n2 n5 n7 \n spline n14 2 n7 n1 n7 \n set n15 n14 \n set n16 n1 n8");
-    const vec2 n1 = h.at("n1"), n2 = h.at("n2"), n5 = h.at("n5"), n7 = h.at("n7");
-    const RKN_m_and_e_outcome outcome = move_one(h, "n1", {-10, -10});
-    ASSERT_NE(outcome, RKN_M_AND_E_FAILED);
-    const vec2 by = outcome == RKN_M_AND_E_SOLVED_EXACTLY ? vec2{-10, -10} : vec2{0, 0};
-    EXPECT_TRUE(is_at(h, "n1", n1 + by));
-    EXPECT_TRUE(is_at(h, "n2", n2 + by));
-    EXPECT_TRUE(is_at(h, "n5", n5 + by));
-    EXPECT_TRUE(is_at(h, "n7", n7 + by));
+// of n1. All of it can follow n1 by its motion, whatever the order in which the sets were made. Where the
+// solve leaves n16 apart from n1, the move fails and shows nothing of its solve: n1 and every set stay where
+// they were. The move never answers that it solved and leaves n1 behind.
+TEST(move, a_fixed_member_carries_the_sets_that_follow_its_body_or_fails_with_all_of_them_in_place) {
+    const std::string sets[] = {"set n9 n2 n5 n7", "set n15 n14", "set n16 n1 n8"};
+    const int orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (const auto& order : orders) {
+        std::string made;
+        for (const int i : order) made += sets[i] + " \n";
+        SCOPED_TRACE(made);
+        host h("point n1 3 -8 \n point n2 9 -10 \n point n5 -6 5 \n fix n1 \n point n7 -10 7 \n"
+               "spline n8 2 n7 n2 n7 \n spline n14 2 n7 n1 n7 \n" +
+               made);
+        const vec2 n1 = h.at("n1"), n2 = h.at("n2"), n5 = h.at("n5"), n7 = h.at("n7");
+        const RKN_m_and_e_outcome outcome = move_one(h, "n1", {-10, -10});
+        EXPECT_NE(outcome, RKN_M_AND_E_SOLVED);
+        const vec2 by = outcome == RKN_M_AND_E_SOLVED_EXACTLY ? vec2{-10, -10} : vec2{0, 0};
+        EXPECT_TRUE(is_at(h, "n1", n1 + by));
+        EXPECT_TRUE(is_at(h, "n2", n2 + by));
+        EXPECT_TRUE(is_at(h, "n5", n5 + by));
+        EXPECT_TRUE(is_at(h, "n7", n7 + by));
+    }
 }
 
 // The fixed f lies in two sets, whose splines hold copies of a and of b; b also stands outside its split
-// scalable set with the circle c. f cannot take all of that along, and goes back: so does each set that the
-// solve carried after it, c's as well, and c's set keeps its shape.
+// scalable set with the circle c. f cannot take all of that along: the move fails, and f goes back with each
+// set that the solve carried after it, c's as well, and c's set keeps its shape.
 TEST(move, a_fixed_member_that_goes_back_takes_back_the_set_of_a_member_standing_outside_it) {
     host h(
         "point f 3 -8 \n point b 9 -10 \n circle c -5 -3 1 \n fix f \n point a -10 7 \n spline k 2 b a b \n"
         "scalable_set t c b \n spline l 2 a a f \n set s f f l \n set u f f k");
-    EXPECT_NE(move_one(h, "f", {-10, -10}), RKN_M_AND_E_FAILED);
-    const vec2 by = h.at("f") - vec2{3, -8};
-    EXPECT_TRUE(is_at(h, "b", vec2{9, -10} + by));
-    EXPECT_TRUE(is_at(h, "c", vec2{-5, -3} + by));
+    EXPECT_EQ(move_one(h, "f", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "f", {3, -8}));
+    EXPECT_TRUE(is_at(h, "b", {9, -10}));
+    EXPECT_TRUE(is_at(h, "c", {-5, -3}));
     EXPECT_NEAR(h.radius("c"), 1, 1e-8);
 }
 

@@ -259,47 +259,11 @@ bool solve_moved(partition& part, position_mode mode) {
            partition_satisfied(part, trial ? check_pass::first : check_pass::second);
 }
 
-// Puts a node back where the move found it, with the proxies that stand in for it outside any set.
-void return_with_proxies(g_node& node) {
-    node_stack waiting;
-    for (waiting.push(&node); !waiting.empty();) {
-        g_node& next = *waiting.pop();
-        next.refresh_mode_transform(false);
-        for (g_node* proxy : next.sub_nodes())
-            if (!proxy->parent_set()) waiting.push(proxy);
-    }
-}
-
-// A fixed member that the host moves out of its split set, and that the set did not come after, goes back
-// with its copies: fixed geometry is not left where its own set says it is not. The body it left goes back
-// with it, as in a drag: the set with what it holds, and the members outside it with their proxies. A solve
-// that failed part of the way may have carried some of the body onto the moved member and left the rest where
-// it was; the body is one, and it was whole where the move found it.
-void return_bodies_left_by_fixed_members(const partition& part) {
-    std::vector<g_node*> left;
-    for (const listed_node& entry : part.listed) {
-        g_node& node = *entry.node;
-        if (fixed_member_moved_out_of_its_set(node, entry.kind) && parted_from_its_set(*node.dependants.set))
-            left.push_back(&node);
-    }
-    for (g_node* node : left) {
-        return_with_proxies(*node);
-        // A set that holds a member of the body, such as a control point of one of its splines, followed
-        // the body as far as the solve took it, and goes back with it; so does the set of such a member.
-        std::vector<g_node*> sets{node->dependants.set};
-        for (std::size_t i = 0; i < sets.size(); ++i) {
-            g_node& set = *sets[i];
-            set.refresh_mode_transform(false);
-            for (g_node& inside : *set.member_list()) {
-                g_node& original = inside.original_node();
-                if (&original == node) continue;
-                // A member that stands outside its own split set takes that set back along.
-                if (!original.parent_set()) return_with_proxies(original);
-                g_node* own = original.parent_set() ? original.parent_set() : original.dependants.set;
-                if (own && std::ranges::find(sets, own) == sets.end()) sets.push_back(own);
-            }
-        }
-    }
+// A fixed member that the host moved out of its split set, and that the solve left apart from the set: the
+// set did not follow it, so the host's motion cannot be carried out with the set keeping its shape.
+bool left_by_its_set(const listed_node& entry) {
+    const g_node& node = *entry.node;
+    return fixed_member_moved_out_of_its_set(node, entry.kind) && parted_from_its_set(*node.dependants.set);
 }
 
 // A move that fails shows the host nothing of what its solve did on the way: the partition goes back to where
@@ -320,7 +284,8 @@ bool run_move(partition& part, node_span nodes) {
     for (const listed_node& entry : part.listed)
         if (entry.node->flags.regenerates_once) entry.node->regenerate(false, false);
     if (!solve_moved(part, position_mode::trial) || !solve_moved(part, position_mode::solved)) return false;
-    return_bodies_left_by_fixed_members(part);
+    // Put back alone, the member would leave what the solve placed on it where it is now; the move fails.
+    if (std::ranges::any_of(part.listed, left_by_its_set)) return false;
     compute_partition_status(part);
     partition_reapply_transforms(part, {}, true);
     return true;
