@@ -9,6 +9,7 @@
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/relation_regions.h"
 #include "graph/walks/status_visitors.h"
+#include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/circle_inversion.h"
@@ -37,6 +38,15 @@ void for_each_planned_node(partition& p, Visit visit) {
 }
 
 bool is_over_defined(const d_node& constraint) { return constraint.public_status == d_status::over_defined; }
+
+// Nothing places the base of a fixed offset, which the offset holds where it is: it reads well defined, as
+// the status analysis finds it, also where no analysis ran.
+g_node_status published_status(const g_node& node) {
+    const g_node_status status = node.public_g_status();
+    return status == G_OVER_DEFINED && node.is(node_status::unresolved) && depends_on_fixed_node(node)
+               ? G_WELL_DEFINED
+               : status;
+}
 
 // What the last walk over the host's constraints in `store_public_statuses` finds for the steps after it:
 // whether any is over-defined, whether any merges directions and so may share the blame, and which are out of
@@ -125,7 +135,7 @@ host_constraint_findings store_public_statuses(partition& p, bool settles_first 
         if (node.not_application_owned())
             engine_made.push(&node);
         else
-            node.combine_status(node.public_g_status());
+            node.combine_status(published_status(node));
         if (node_cast<set_g_node>(node) && !node.not_application_owned()) host_sets.push(&node);
         if ((any_parameters && !node.p_nodes().empty()) || node_cast<spline_g_node>(node))
             with_parameters.push(&node);
