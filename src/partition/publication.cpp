@@ -357,6 +357,15 @@ recheck_outcome recheck(partition& p, bool judge, const findings_for_recheck& pu
     return outcome;
 }
 
+// The blame that the spread lays on a member's copy reaches the set that holds the copy, and from the set
+// every member: a member that nothing constrains is no less over defined than the body it belongs to.
+void pass_set_statuses_again(partition& p) {
+    for_each_planned_node(p, [](g_node& node) {
+        if (auto* set = node_cast<set_g_node>(node); set && !node.not_application_owned())
+            set->pass_status_to_members();
+    });
+}
+
 findings_for_recheck publish_once(partition& p) {
     // Spreading the blame moves no constraint in or out of the graph, so those found out of it are the ones
     // to update after it.
@@ -364,7 +373,10 @@ findings_for_recheck publish_once(partition& p) {
     for_each_in<walk_reads::data_only>(
         p, [&](const d_node& constraint) { found.any_over_defined |= is_over_defined(constraint); },
         p.internal_constraint_list);
-    if (found.any_over_defined && found.any_merging_directions) spread_over_definition(p);
+    if (found.any_over_defined && found.any_merging_directions) {
+        spread_over_definition(p);
+        pass_set_statuses_again(p);
+    }
     findings_for_recheck published;
     for (d_node* constraint : found.detached.oldest_first())
         published.broken |= update_aggregated_status(*constraint);
