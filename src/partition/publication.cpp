@@ -9,6 +9,7 @@
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/relation_regions.h"
 #include "graph/walks/status_visitors.h"
+#include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/circle_inversion.h"
@@ -37,6 +38,15 @@ void for_each_planned_node(partition& p, Visit visit) {
 }
 
 bool is_over_defined(const d_node& constraint) { return constraint.public_status == d_status::over_defined; }
+
+// Nothing places the base of a fixed offset, which the offset holds where it is: it reads well defined, as
+// the status analysis finds it, also where no analysis ran.
+g_node_status published_status(const g_node& node) {
+    const g_node_status status = node.public_g_status();
+    return status == G_OVER_DEFINED && node.is(node_status::unresolved) && depends_on_fixed_node(node)
+               ? G_WELL_DEFINED
+               : status;
+}
 
 // What the last walk over the host's constraints in `store_public_statuses` finds for the steps after it:
 // whether any is over-defined, whether any merges directions and so may share the blame, and which are out of
@@ -125,7 +135,7 @@ host_constraint_findings store_public_statuses(partition& p, bool settles_first 
         if (node.not_application_owned())
             engine_made.push(&node);
         else
-            node.combine_status(node.public_g_status());
+            node.combine_status(published_status(node));
         if (node_cast<set_g_node>(node) && !node.not_application_owned()) host_sets.push(&node);
         if ((any_parameters && !node.p_nodes().empty()) || node_cast<spline_g_node>(node))
             with_parameters.push(&node);
@@ -347,6 +357,15 @@ recheck_outcome recheck(partition& p, bool judge, const findings_for_recheck& pu
     return outcome;
 }
 
+// The blame that the spread lays on a member's copy reaches the set that holds the copy, and from the set
+// every member: a member that nothing constrains is no less over defined than the body it belongs to.
+void pass_set_statuses_again(partition& p) {
+    for_each_planned_node(p, [](g_node& node) {
+        if (auto* set = node_cast<set_g_node>(node); set && !node.not_application_owned())
+            set->pass_status_to_members();
+    });
+}
+
 findings_for_recheck publish_once(partition& p) {
     // Spreading the blame moves no constraint in or out of the graph, so those found out of it are the ones
     // to update after it.
@@ -354,7 +373,10 @@ findings_for_recheck publish_once(partition& p) {
     for_each_in<walk_reads::data_only>(
         p, [&](const d_node& constraint) { found.any_over_defined |= is_over_defined(constraint); },
         p.internal_constraint_list);
-    if (found.any_over_defined && found.any_merging_directions) spread_over_definition(p);
+    if (found.any_over_defined && found.any_merging_directions) {
+        spread_over_definition(p);
+        pass_set_statuses_again(p);
+    }
     findings_for_recheck published;
     for (d_node* constraint : found.detached.oldest_first())
         published.broken |= update_aggregated_status(*constraint);

@@ -244,10 +244,21 @@ void take_size_verdicts_of_copies(partition& p) {
     });
 }
 
+// A fixed offset holds its base where it is: nothing places the base, and no solve takes it in, as none takes
+// in fixed geometry. The base is well defined, and is known to be before any verdict on the geometry placed
+// from it.
+void define_bases_of_fixed_offsets(partition& p) {
+    for (g_node& node : p.unresolved_list)
+        if (node.is(node_status::unresolved) && !node.is_held_geometry() && !node.is_parameter_like() &&
+            depends_on_fixed_node(node))
+            make_well_defined(node);
+}
+
 template <bool nothing_moved>
 void compute_status(partition& p) {
     node_list& solved = p.resolved_list;
     if (solved.empty()) return;
+    define_bases_of_fixed_offsets(p);
 
     // Walks that find nothing to do in a sketch without parameter nodes or dependent curves are left out.
     const bool has_parameters = p_node::live_count() != 0;

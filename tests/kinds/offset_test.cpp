@@ -297,8 +297,8 @@ TEST(Offset, FixedHoldsItsBaseForTheGeometryPlacedFromIt) {
 
 // A point concentric with the base of a fixed offset is one body with the base's centre, and that body
 // cannot move: the base stays, and the point and what meets it end as they would beside the base fixed
-// itself, whether a distance, a pattern or a drag of the point asks it to move. The constraints are judged
-// as they would be there.
+// itself, whether a distance, a pattern or a drag of the point asks it to move. The constraints and the
+// geometry are judged as they would be there, and the base reads well defined.
 TEST(Offset, FixedHoldsItsBaseOutOfTheBodyOfAPointConcentricWithIt) {
     const char* const scripts[] = {
         "fix p \n point q -3 -3 \n concentric d b q \n distance e q p 1 \n evaluate",
@@ -306,6 +306,7 @@ TEST(Offset, FixedHoldsItsBaseOutOfTheBodyOfAPointConcentricWithIt) {
         "concentric d b p \n evaluate \n drag p 1 1 3 minimum_move",
         ("point c -10 -8 \n point q -8 -1 \n fix q \n pattern turns c \n patterned e q p turns 3 \n"
          "concentric d p b \n evaluate"),
+        "evaluate",
     };
     for (const char* base : {"circle b -8 -8 3", "ellipse b -8 -8 1 0 4 2"})
         for (const char* script : scripts) {
@@ -316,12 +317,13 @@ TEST(Offset, FixedHoldsItsBaseOutOfTheBodyOfAPointConcentricWithIt) {
             by_offset.run(std::string("fix o \n") + script);
             fixed.run(script);
             EXPECT_TRUE(lies_at(by_offset.at("b"), {-8, -8}));
+            EXPECT_EQ(by_offset.status("b"), "G_WELL_DEFINED");
             for (const char* name : {"p", "q", "c", "d", "e"}) {
                 if (!fixed.find(name)) continue;
-                if (fixed[name].as<g_node>())
+                if (fixed[name].as<g_node>()) {
                     EXPECT_TRUE(lies_at(by_offset.at(name), fixed.at(name))) << name;
-                else
-                    EXPECT_EQ(by_offset.status(name), fixed.status(name)) << name;
+                }
+                EXPECT_EQ(by_offset.status(name), fixed.status(name)) << name;
             }
         }
 }
