@@ -225,16 +225,37 @@ void internal_geometry::settle_keeping_place(bool keep_solved) {
     const bool copies = &source != this && (is_point() || is_line() || is_circle()) && kept_back &&
                         current_position_mode() == position_mode::incremental;
     // A drag's records run from where it began: the source's step back, once settled, leads from where the
-    // host holds it now to there, where the copy stood on its source.
+    // host holds it now to there, and the copy's record from there to where the copy now stands.
+    const transform motion = record(record_slot::solved);
     const transform source_back = copies ? settled_step_back(source, *kept_back, true) : transform{};
     settle_mode_records(keep_solved);
     if (!copies) return;
-    // The copy steps back there too, and the solve takes it from there with its set. Its own record would
-    // lead it back from where the copy went, not from where the host holds the source, and the two part by
-    // what the step left between them: a gap that each step may leave, as one shorter than the resolution
-    // does, would gather, step by step, into the set's shape.
+    const vec2 now = source.generic_point(coords::base),
+               left = motion.apply_point(source_back.apply_point(now));
+    // A line's copy is off its source only across it, and by the angle between the two.
+    double gap = length(left - now), turn = 0;
+    if (is_line()) {
+        const vec2 direction = source.line_direction(coords::base);
+        gap = std::abs(cross(direction, left - now));
+        turn = std::abs(cross(direction, motion.rotate_vector(source_back.rotate_vector(direction))));
+    }
+    // Only a step shorter than the resolution can leave the copy off its source in a way that the next step
+    // would walk further; after a longer one the copy starts again from its source.
+    const vec2 began = source_back.apply_point(now);
+    double source_turn = 0;
+    if (is_line()) {
+        const vec2 direction = source.line_direction(coords::base);
+        source_turn = std::abs(cross(direction, source_back.rotate_vector(direction)));
+    }
+    if (length(began - now) > res_linear() || source_turn > res_angular()) return;
+    const double rounding = start_rounding * res_epsilon * reach_of_place(now);
+    if (gap > res_linear() || turn > res_angular() ||
+        (gap <= rounding && turn <= start_rounding * res_epsilon))
+        return;
+    // After the record that the settling leaves, the step back leads to where the copy now stands.
     const internal_geometry& held = *this;
-    assign_record(record_slot::previous, compose(inverted(held.record(record_slot::solved)), source_back),
+    assign_record(record_slot::previous,
+                  compose(inverted(held.record(record_slot::solved)), compose(motion, source_back)),
                   known_value::none);
 }
 

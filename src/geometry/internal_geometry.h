@@ -359,9 +359,10 @@ public:
     // small when the pass began, and the set's scale, growing it again, would part the member from its set.
     void take_step_back_of_set(const internal_geometry& set, const transform& prior_step_back);
     // Settles the records of a copy in a rigid set, through a drag. A copy of a point, a line or a circle
-    // steps back as its source does, from where the host now holds the source to where the drag began, and
-    // the next step moves it from there with the set: a gap that a step leaves between the copy and its
-    // source, as one shorter than the resolution may, does not gather, step by step, into the set's shape.
+    // that a step left off its source by no more than the resolution steps back from where the host now
+    // holds the source to where the drag began, so that it starts the next step where this one left it,
+    // with the set, and not on its source: a gap that each step may leave would otherwise gather, step by
+    // step, into the set's shape.
     void settle_keeping_place(bool keep_solved);
     // A point put on another point, as a coincidence puts it, moved as that point did: its solved record
     // takes in the scale that the other's took in, so that once the host gives the place that both share,
