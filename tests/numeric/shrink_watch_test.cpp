@@ -23,8 +23,10 @@ struct shrink_case {
 
 // Far out, 1e-3 is some eight units in the last place: a shrink to a fiftieth rounds it away.
 const shrink_case cases[] = {
-    {"far_shrunk_and_grown_back", 5e11, 1e-3, 0.02, 210, true},
-    {"far_shrunk_and_left_small", 5e11, 1e-3, 0.02, 0.02, false},
+    {"far_length_rounded_away_and_grown_back", 5e11, 1e-3, 0.02, 210, true},
+    {"far_length_rounded_away_and_left_small", 5e11, 1e-3, 0.02, 0.02, false},
+    {"far_shrunk_tenfold_and_grown_back", 5e11, 10, 0.1, 210, true},
+    {"far_shrunk_tenfold_and_grown_a_little", 5e11, 10, 0.1, 0.3, false},
     {"far_shrunk_a_little_and_grown", 5e11, 1e-3, 0.5, 210, false},
     {"far_only_grown", 5e11, 1e-3, 1, 210, false},
     {"near_shrunk_and_grown_back", 5, 1e-3, 0.02, 210, false},
@@ -55,7 +57,7 @@ TEST(ShrinkWatch, TellsALengthRoundedAwayByAShrinkFromOneThatGrowsBack) {
             scale = next;
             watch.note();
         }
-        EXPECT_EQ(watch.lost_a_length(), given.lost);
+        EXPECT_EQ(watch.lost_its_shape(), given.lost);
     }
 }
 

@@ -42,7 +42,7 @@ public:
         solve_result result = has_rows ? iterate() : n_ == 0 ? solve_result::solved : solve_result::failed;
         if (is_solved(result) &&
             (some_set_held_at_least_scale(sub_) || some_set_shrunk_to_a_point(sub_) ||
-             farther_than_a_place_held() || still_shrinking_a_set() || shrinks_.lost_a_length()))
+             farther_than_a_place_held() || still_shrinking_a_set() || shrinks_.lost_its_shape()))
             result = solve_result::failed;
         if (is_solved(result))
             subdiagram_finish(sub_, result == solve_result::solved_loosely);

@@ -1,6 +1,7 @@
 #include "numeric/solve/shrink_watch.h"
 
 #include "geometry/internal_geometry.h"
+#include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/subproblem.h"
@@ -58,10 +59,16 @@ void shrink_watch::note() {
         watched.least_scale = std::min(watched.least_scale, scale_of(*watched.set));
 }
 
-bool shrink_watch::lost_a_length() const {
+bool shrink_watch::lost_its_shape() const {
     return std::any_of(sets_.begin(), sets_.end(), [](const watched_set& watched) {
         const double least = watched.least_scale / watched.start_scale;
         const double now = scale_of(*watched.set) / watched.start_scale;
+        // The rounding at the least scale, grown with the set since, against the rounding that the numbers
+        // would carry had the set only grown: the shrink matters where it is the larger, and more than the
+        // resolution.
+        const double regrown_rounding = watched.unit * now / least;
+        const double held_rounding = last_places_told * watched.unit * std::max(1.0, now);
+        if (regrown_rounding > held_rounding && regrown_rounding > res_linear()) return true;
         return std::any_of(watched.lengths.begin(), watched.lengths.end(), [&](double length) {
             return length * least < watched.unit && length * now >= last_places_told * watched.unit;
         });

@@ -1,7 +1,8 @@
 // Far from the origin, the numbers that place a scalable set's members hold each length of the set only to
-// their rounding. A solve that shrinks such a set until one of its lengths is below a unit in the last place
-// of those numbers has made its two ends one point there: the set may grow again, but that length comes back
-// only as the rounding, grown with the set, and the set has lost its shape.
+// their rounding, a few units in their last place, whatever the set's scale. A solve that shrinks such a set
+// and grows it again grows that rounding with it: from a set shrunk tenfold, a length comes back good only to
+// ten times what the host's numbers hold, and from a set shrunk until one of its lengths was below a unit in
+// the last place, that length does not come back at all. Either way the set has lost its shape.
 #pragma once
 
 #include <vector>
@@ -18,9 +19,9 @@ public:
 
     // Notes how far each set has shrunk; after every step.
     void note();
-    // Whether a set has come back from a scale at which one of its lengths was rounded away, grown until
-    // that length would be told from nothing again.
-    bool lost_a_length() const;
+    // Whether a set has grown again from a scale at which its numbers rounded its shape more coarsely than
+    // they hold it now, or rounded one of its lengths away.
+    bool lost_its_shape() const;
 
 private:
     struct watched_set {
