@@ -9,7 +9,7 @@
 
 namespace rkn {
 
-struct subproblem;
+class subproblem;
 class scalable_set_g_node;
 
 class shrink_watch {
