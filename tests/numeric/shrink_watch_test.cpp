@@ -1,4 +1,5 @@
-// A scalable set that a solve shrinks until one of its lengths is rounded away cannot grow that length back.
+// A far scalable set that a solve shrinks and grows again is held only as finely as its numbers held it at
+// the least scale, and a length rounded away there does not come back.
 #include "numeric/solve/shrink_watch.h"
 
 #include "kinds/sets/set_node.h"
@@ -32,7 +33,7 @@ const shrink_case cases[] = {
     {"near_shrunk_and_grown_back", 5, 1e-3, 0.02, 210, false},
 };
 
-TEST(ShrinkWatch, TellsALengthRoundedAwayByAShrinkFromOneThatGrowsBack) {
+TEST(ShrinkWatch, TellsASetGrownBackFromAScaleThatRoundedItsShapeAway) {
     for (const shrink_case& given : cases) {
         SCOPED_TRACE(given.name);
         const std::string x = std::to_string(given.x);
