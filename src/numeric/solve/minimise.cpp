@@ -5,6 +5,7 @@
 #include "numeric/solve/inequalities.h"
 #include "numeric/solve/newton.h"
 #include "numeric/solve/radius_guard.h"
+#include "numeric/solve/shrink_watch.h"
 #include "numeric/solve/system.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ class minimisation {
 public:
     minimisation(subproblem& problem, equation& objective, row_curvature curvature, double& nearest_held)
         : sub_(problem), objective_(objective), curvature_(curvature), nearest_held_(nearest_held),
-          n_(problem.unknown_count), jacobian_(0, 0, 0) {}
+          n_(problem.unknown_count), shrinks_(problem), jacobian_(0, 0, 0) {}
 
     solve_result run() {
         set_fine_tolerances(sub_);
@@ -39,8 +40,9 @@ public:
 
         // Where the merges have left nothing to move, nothing can come nearer.
         solve_result result = has_rows ? iterate() : n_ == 0 ? solve_result::solved : solve_result::failed;
-        if (is_solved(result) && (some_set_held_at_least_scale(sub_) || some_set_shrunk_to_a_point(sub_) ||
-                                  farther_than_a_place_held() || still_shrinking_a_set()))
+        if (is_solved(result) &&
+            (some_set_held_at_least_scale(sub_) || some_set_shrunk_to_a_point(sub_) ||
+             farther_than_a_place_held() || still_shrinking_a_set() || shrinks_.lost_its_shape()))
             result = solve_result::failed;
         if (is_solved(result))
             subdiagram_finish(sub_, result == solve_result::solved_loosely);
@@ -133,6 +135,7 @@ private:
                 gradient_[column] -= value * multipliers_[row];
         for (double g : gradient_) merit_ += g * g;
         note_if_held();
+        shrinks_.note();
     }
 
     std::vector<double> objective_gradient() {
@@ -225,6 +228,7 @@ private:
     const row_curvature curvature_;
     double& nearest_held_; // the least objective where the equations held, over the attempts of one solve
     const int n_;
+    shrink_watch shrinks_;
 
     std::vector<double> residual_;
     linearisation jacobian_;
