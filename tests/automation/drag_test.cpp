@@ -1276,5 +1276,22 @@ TEST(move, a_scalable_set_carried_by_its_fixed_member_goes_back_whole_where_the_
     EXPECT_NEAR(distance(h.at("p"), h.at("e")), distance(p, e), 1e-9);
 }
 
+// The set s holds the spline k, and with it k's control point f, which the host fixed and did not put in s:
+// a copy of f stands for it in s. Each move of f carries s along, whether an evaluation came first or not;
+// the copy, once gone, leaves f outside s, as the host made it.
+TEST(move, a_fixed_control_point_outside_the_set_of_its_spline_carries_the_set_every_time) {
+    for (const char* before : {"", "evaluate"}) {
+        SCOPED_TRACE(before);
+        host h("point a 1 3 \n point b -7 0 \n point f 7 6 \n spline k 2 a b f \n fix f \n set s k b a \n" +
+               std::string(before));
+        for (int moves = 1; moves <= 2; ++moves) {
+            EXPECT_EQ(move_one(h, "f", {0, 1}), RKN_M_AND_E_SOLVED_EXACTLY);
+            EXPECT_TRUE(is_at(h, "f", {7, 6.0 + moves}));
+            EXPECT_TRUE(is_at(h, "a", {1, 3.0 + moves}));
+            EXPECT_TRUE(is_at(h, "b", {-7, 0.0 + moves}));
+        }
+    }
+}
+
 } // namespace
 } // namespace rkn::test

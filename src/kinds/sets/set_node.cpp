@@ -42,11 +42,18 @@ void set_g_node::reset_internal_geometry() {
     g_node::reset_internal_geometry();
 }
 
+// A copy goes, and its original comes back to the set that the original belongs to. One that no set of the
+// host names is this set's own where the engine made it, or put it in this set that the engine made; the
+// host's geometry that a copy stood for in a set of the host's, as a spline's control point that the set
+// does not list, was never the set's, and stays where it is.
 void set_g_node::restore_originals() {
     for (const g_node* proxy : members.snapshot()) {
         if (!proxy->stands_in()) continue;
         g_node& original = proxy->original_node();
-        original.move_to_end_of(original.dependants.set ? *original.dependants.set->member_list() : members);
+        if (g_node* set = original.dependants.set)
+            original.move_to_end_of(*set->member_list());
+        else if (is_internal() || original.is_internal())
+            original.move_to_end_of(members);
         if (proxy->fixity == fixed_state::frozen && original.fixity == fixed_state::free)
             original.set_fixity(fixed_state::frozen);
     }
