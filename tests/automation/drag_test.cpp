@@ -1247,17 +1247,32 @@ TEST(move, a_fixed_member_carries_the_sets_that_follow_its_body_or_fails_with_al
 }
 
 // The fixed f lies in two sets, whose splines hold copies of a and of b; b also stands outside its split
-// scalable set with the circle c. f cannot take all of that along: the move fails, and f goes back with each
-// set that the solve carried after it, c's as well, and c's set keeps its shape.
-TEST(move, a_fixed_member_that_goes_back_takes_back_the_set_of_a_member_standing_outside_it) {
-    host h(
-        "point f 3 -8 \n point b 9 -10 \n circle c -5 -3 1 \n fix f \n point a -10 7 \n spline k 2 b a b \n"
-        "scalable_set t c b \n spline l 2 a a f \n set s f f l \n set u f f k");
-    EXPECT_EQ(move_one(h, "f", {-10, -10}), RKN_M_AND_E_FAILED);
-    EXPECT_TRUE(is_at(h, "f", {3, -8}));
-    EXPECT_TRUE(is_at(h, "b", {9, -10}));
-    EXPECT_TRUE(is_at(h, "c", {-5, -3}));
-    EXPECT_NEAR(h.radius("c"), 1, 1e-8);
+// scalable set with the circle c. f carries its set u, the copies that stand for f in the solve go with it,
+// and the solve brings the other sets after it, each as one body: s by the copy of f that l holds, and t by
+// b. Where nothing else holds them, every one of them goes as far as f, c's set keeping its size. Where the
+// fixed g holds b, f cannot take all of that along: the move fails, and f goes back with each set that the
+// solve carried after it, c's as well, and c's set keeps its shape.
+TEST(move, a_fixed_member_carries_the_sets_that_hold_copies_of_it_or_goes_back_with_all_of_them) {
+    const struct {
+        const char* more;
+        RKN_m_and_e_outcome outcome;
+        vec2 by; // how far everything goes
+    } cases[] = {
+        {"", RKN_M_AND_E_SOLVED_EXACTLY, {-10, -10}},
+        {"point g 9 -10 \n fix g \n coincident hold b g", RKN_M_AND_E_FAILED, {0, 0}},
+    };
+    for (const auto& [more, outcome, by] : cases) {
+        SCOPED_TRACE(more);
+        host h("point f 3 -8 \n point b 9 -10 \n circle c -5 -3 1 \n fix f \n point a -10 7 \n"
+               "spline k 2 b a b \n scalable_set t c b \n spline l 2 a a f \n set s f f l \n set u f f k \n" +
+               std::string(more));
+        EXPECT_EQ(move_one(h, "f", {-10, -10}), outcome);
+        EXPECT_TRUE(is_at(h, "f", vec2{3, -8} + by));
+        EXPECT_TRUE(is_at(h, "a", vec2{-10, 7} + by));
+        EXPECT_TRUE(is_at(h, "b", vec2{9, -10} + by));
+        EXPECT_TRUE(is_at(h, "c", vec2{-5, -3} + by));
+        EXPECT_NEAR(h.radius("c"), 1, 1e-8);
+    }
 }
 
 // The host moves the fixed ellipse e, which carries its scalable set s, and p with it, along. p cannot be
@@ -1291,6 +1306,23 @@ TEST(move, a_fixed_control_point_outside_the_set_of_its_spline_carries_the_set_e
             EXPECT_TRUE(is_at(h, "b", {-7, 0.0 + moves}));
         }
     }
+}
+
+// The fixed control point f of the spline k lies in a set of its own, and k in another, which keeps a copy
+// of f. The host moves f, which carries its own set; the copy stays with k's set, and the solve brings that
+// set after f as one body, of either kind, whether an evaluation came first or not.
+TEST(move, a_fixed_control_point_in_a_set_of_its_own_takes_the_set_of_its_spline_along) {
+    for (const char* own : {"set", "scalable_set"})
+        for (const char* spline_set : {"set", "scalable_set"})
+            for (const char* before : {"", "evaluate"}) {
+                SCOPED_TRACE(std::string(own) + " / " + spline_set + " / " + before);
+                host h("point f 8 -8 \n point a -2 -7 \n point b 5 4 \n spline k 2 a f b \n fix f \n" +
+                       std::string(own) + " s f \n" + spline_set + " t k \n" + before);
+                EXPECT_EQ(move_one(h, "f", {-3, -3}), RKN_M_AND_E_SOLVED_EXACTLY);
+                EXPECT_TRUE(is_at(h, "f", {5, -11}));
+                EXPECT_TRUE(is_at(h, "a", {-5, -10}));
+                EXPECT_TRUE(is_at(h, "b", {2, 1}));
+            }
 }
 
 } // namespace

@@ -190,7 +190,7 @@ private:
     static void carry_whole(set_g_node& set, const transform& motion) {
         for (g_node& member : set.members) place_outside_other_sets(member, set, motion);
         for (g_node* member : set.dependants.attached)
-            if (stands_outside(set, *member)) carry_outside_member(*member, motion);
+            if (stands_outside(set, *member)) carry_outside_member(*member, set, motion);
         set.geometry().apply_transform(motion, true);
     }
 
@@ -207,11 +207,12 @@ private:
 
     // A member outside its split set takes its proxies outside the set along, a fixed or frozen one as well:
     // they stand in for it in the solve, which would otherwise find it moved and its proxies where it was.
-    static void carry_outside_member(g_node& member, const transform& motion) {
+    // Their own copies in other sets stay with those sets, which the solve brings onto them as one body.
+    static void carry_outside_member(g_node& member, const set_g_node& set, const transform& motion) {
         set_position_recursive(member, motion);
         if (!member.is_fixed_or_frozen()) return;
         for (g_node* proxy : member.sub_nodes())
-            if (!proxy->parent_set()) set_position_recursive(*proxy, motion);
+            if (!proxy->parent_set()) place_outside_other_sets(*proxy, set, motion);
     }
 
     // A spline follows its defining points, of which the host can list only its own.
