@@ -301,6 +301,36 @@ bool left_by_its_set(const listed_node& entry) {
     return fixed_member_moved_out_of_its_set(node, entry.kind) && parted_from_its_set(*node.dependants.set);
 }
 
+// The sets joined to those of the listed nodes, which a motion of these reaches: a set holds copies of the
+// control points of its splines, which may be members of another set, and while it is split it may hold a
+// member of another set itself. Each moves only as the others do, and none is among the sets of the nodes.
+std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
+    std::vector<const g_node*> own, joined;
+    for (const listed_node& entry : part.listed)
+        if (const g_node* set = entry.node->dependants.set ? entry.node->dependants.set : entry.node;
+            set->member_list() && std::ranges::find(own, set) == own.end())
+            own.push_back(set);
+    const auto add = [&own, &joined](const g_node* set) {
+        if (set && std::ranges::find(own, set) == own.end() && std::ranges::find(joined, set) == joined.end())
+            joined.push_back(set);
+    };
+    std::vector<const g_node*> waiting = own;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        const std::size_t before = joined.size();
+        for (const g_node& member : *waiting[i]->member_list()) add(member.original_node().home_set());
+        for (const g_node* member : waiting[i]->dependants.attached) add(member->parent_set());
+        waiting.insert(waiting.end(), joined.begin() + static_cast<std::ptrdiff_t>(before), joined.end());
+    }
+    return joined;
+}
+
+// The solve left a set joined to the moved ones apart from a member that it holds a copy of: the motion was
+// carried out with that set out of its shape.
+bool joined_set_left_apart(const partition& part) {
+    return std::ranges::any_of(sets_joined_to_the_listed(part),
+                               [](const g_node* set) { return parted_from_its_set(*set); });
+}
+
 // A move that fails shows the host nothing of what its solve did on the way: the partition goes back to where
 // the move found it, the listed nodes with the rest, as a move that fails before it places anything leaves
 // them. The reset erases the nodes that the solve made and puts the geometry back in the partition's lists,
@@ -320,7 +350,7 @@ bool run_move(partition& part, node_span nodes) {
         if (entry.node->flags.regenerates_once) entry.node->regenerate(false, false);
     if (!solve_moved(part, position_mode::trial) || !solve_moved(part, position_mode::solved)) return false;
     // Put back alone, the member would leave what the solve placed on it where it is now; the move fails.
-    if (std::ranges::any_of(part.listed, left_by_its_set)) return false;
+    if (std::ranges::any_of(part.listed, left_by_its_set) || joined_set_left_apart(part)) return false;
     compute_partition_status(part);
     partition_reapply_transforms(part, {}, true);
     return true;
