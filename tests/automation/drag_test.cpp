@@ -37,6 +37,20 @@ RKN_m_and_e_outcome move_one(host& h, const char* name, motion by, RKN_solving_m
     return h.solver().move_and_evaluate(1, &node, &matrix, size, second_size, mode);
 }
 
+// Moves every named node by its own motion with one `move_and_evaluate`.
+RKN_m_and_e_outcome move_each(host& h, const std::vector<std::pair<std::string, motion>>& moves) {
+    std::vector<g_node*> nodes;
+    std::vector<double(*)[3]> matrices;
+    std::vector<motion> motions;
+    motions.reserve(moves.size());
+    for (const auto& [name, by] : moves) {
+        nodes.push_back(h.g(name));
+        matrices.push_back(motions.emplace_back(by).matrix);
+    }
+    return h.solver().move_and_evaluate(static_cast<int>(nodes.size()), nodes.data(), matrices.data(),
+                                        nullptr, nullptr, RKN_STANDARD_SOLVE);
+}
+
 struct pull {
     std::string name;
     motion by{};
@@ -1323,6 +1337,84 @@ TEST(move, a_fixed_control_point_in_a_set_of_its_own_takes_the_set_of_its_spline
                 EXPECT_TRUE(is_at(h, "a", {-5, -10}));
                 EXPECT_TRUE(is_at(h, "b", {2, 1}));
             }
+}
+
+// Fixed members listed together move as one: a set follows unless a fixed member that the host moves
+// otherwise, or not at all, holds it; and no set placed for one of them takes back what another carried. In
+// the second sketch p2 carries s0 out of s1, whose spline k0 has p2 and p0 for control points, and p1 carries
+// s1; each set follows the motion of all that holds it, whatever the order of the sets. In the last, a holds
+// s where b would take it elsewhere: nothing moves.
+TEST(move, fixed_members_listed_together_carry_their_sets_as_one_body) {
+    const motion by{7, -3};
+    struct {
+        std::string sketch;
+        std::vector<std::pair<std::string, motion>> moves;
+        RKN_m_and_e_outcome outcome;
+    } cases[] = {
+        {"point a 0 0 \n point b 5 0 \n point c 1 3 \n fix a b \n set s a b c",
+         {{"a", by}, {"b", by}},
+         RKN_M_AND_E_SOLVED_EXACTLY},
+        {"point p0 0 5 \n point p1 4 0 \n point p2 4 -2 \n spline k0 2 p2 p0 p0 \n fix p2 p1 \n"
+         "set s0 p2 p0 \n set s1 p1 k0",
+         {{"p2", by}, {"p1", by}},
+         RKN_M_AND_E_SOLVED_EXACTLY},
+        {"point p0 0 5 \n point p1 4 0 \n point p2 4 -2 \n spline k0 2 p2 p0 p0 \n fix p2 p1 \n"
+         "set s1 p1 k0 \n set s0 p2 p0",
+         {{"p2", by}, {"p1", by}},
+         RKN_M_AND_E_SOLVED_EXACTLY},
+        {"point a 0 0 \n point b 5 0 \n point c 1 3 \n fix a b \n set s a b c",
+         {{"a", by}, {"b", {1, 1}}},
+         RKN_M_AND_E_SOLVED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sketch);
+        host h(c.sketch);
+        std::vector<std::pair<std::string, vec2>> start;
+        for (const item& one : h.items())
+            if (one.role == sketch::role::shape) start.emplace_back(one.name, h.at(one.name));
+        EXPECT_EQ(move_each(h, c.moves), c.outcome);
+        const vec2 shift = c.outcome == RKN_M_AND_E_SOLVED_EXACTLY ? vec2{7, -3} : vec2{0, 0};
+        for (const auto& [name, at] : start) EXPECT_TRUE(is_at(h, name, at + shift)) << name;
+    }
+}
+
+// The same with a length that the sets make over defined: the move may fail on it, but the sets keep their
+// shape, and the fixed members are where the sets are.
+TEST(move, fixed_members_listed_together_keep_their_sets_whole_beside_a_length_over_defined) {
+    host h("point p0 0 5 \n point p1 4 0 \n point p2 4 -2 \n spline k0 2 p2 p0 p0 \n fix p2 p1 \n"
+           "distance d0 p0 p1 5 \n set s0 p2 p0 \n set s1 p1 k0");
+    h.evaluate();
+    const vec2 p0 = h.at("p0"), p1 = h.at("p1"), p2 = h.at("p2");
+    move_each(h, {{"p2", {7, -3}}, {"p1", {7, -3}}});
+    const vec2 shift = h.at("p2") - p2;
+    EXPECT_TRUE(is_at(h, "p0", p0 + shift));
+    EXPECT_TRUE(is_at(h, "p1", p1 + shift));
+}
+
+// The fixed p2 carries its set s1 and the spline k0 in it, whose control points p1 and p0 are a member of the
+// set s0 and a point in no set; k1 of s0 runs through p2 too. All of it can follow p2 only as one body. The
+// move answers the same whatever the order in which the sets were made: every point moved by p2's motion, or
+// none, and never a spline of a rigid set bent where the set's other members stayed.
+TEST(move, a_body_of_sets_joined_through_their_splines_answers_the_same_in_either_order) {
+    const std::string sets[] = {"set s0 p1 k1 \n set s1 p2 k0", "set s1 p2 k0 \n set s0 p1 k1"};
+    std::optional<RKN_m_and_e_outcome> first;
+    for (const std::string& made : sets) {
+        SCOPED_TRACE(made);
+        host h("point p0 6 5 \n point p1 -4 -4 \n point p2 -8 -3 \n spline k0 2 p1 p1 p0 \n"
+               "spline k1 2 p1 p0 p2 \n fix p2 \n" +
+               made);
+        const vec2 p0 = h.at("p0"), p1 = h.at("p1"), p2 = h.at("p2");
+        const RKN_m_and_e_outcome outcome = move_one(h, "p2", {1, 9});
+        if (first) {
+            EXPECT_EQ(outcome, *first);
+        }
+        first = outcome;
+        EXPECT_NE(outcome, RKN_M_AND_E_SOLVED);
+        const vec2 by = outcome == RKN_M_AND_E_SOLVED_EXACTLY ? vec2{1, 9} : vec2{0, 0};
+        EXPECT_TRUE(is_at(h, "p0", p0 + by));
+        EXPECT_TRUE(is_at(h, "p1", p1 + by));
+        EXPECT_TRUE(is_at(h, "p2", p2 + by));
+    }
 }
 
 } // namespace

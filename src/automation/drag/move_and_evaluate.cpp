@@ -58,10 +58,14 @@ public:
             for (g_node& node : part.unknown_list)
                 if (auto* pattern = node_cast<circular_pattern_node>(node); pattern && !node.flags.moved)
                     patterns_.push_back(pattern);
+        // The listed nodes move together: every set that one of them places goes back to where the move
+        // found it before any is placed, so that placing one set cannot take back what another carried.
+        for (const listed_node& entry : part.listed)
+            if (set_g_node* set = placed_set(entry)) return_to_start(*set);
         for (const listed_node& entry : part.listed) {
             g_node& node = *entry.node;
             if (entry.kind != move_kind::regenerate)
-                place_with_followers(node, entry.motion);
+                place_with_followers(node, entry.motion, placed_by_a_later_entry(entry));
             else if (!node.is_spline_node() && !node.flags.regenerates_once)
                 node.regenerate(false, !forwards);
         }
@@ -82,14 +86,13 @@ private:
     // member by it, so the set takes the member's motion without it. A control point of a fixed spline
     // outside any set stays where it is, as in a drag: the spline holds it, and moved alone it would pull
     // the spline's other points after it through what ties them to it.
-    void place_with_followers(g_node& node, const transform& motion) {
+    void place_with_followers(g_node& node, const transform& motion, bool set_placed_later) {
         transform rigid = motion;
         rigid.offset0 = rigid.offset1 = 0;
-        auto* set = node_cast<set_g_node>(node.dependants.set);
-        if (!set) set = node_cast<set_g_node>(node);
-        if (set)
-            place_set(*set, node, rigid);
-        else if (is_control_point_of_a_fixed_spline(node.original_node()))
+        set_g_node* set = set_of(node);
+        if (set) {
+            if (!set_placed_later) place_set(*set, node, rigid);
+        } else if (is_control_point_of_a_fixed_spline(node.original_node()))
             node.refresh_mode_transform(false);
         else
             place(node, motion);
@@ -108,20 +111,20 @@ private:
     // A member moves only as its set moves. The set takes of the motion what its fixed members leave it, and
     // so do the members that stand outside it while it is split; a motion that would carry a fixed member off
     // leaves the whole body where it was. A frozen member is frozen against its set only, and goes with it. A
-    // fixed member that the host moves takes its set with it, unless another fixed member holds the set.
+    // fixed member that the host moves takes its set with it, unless another fixed member holds the set: one
+    // that the host moves by the same motion goes along instead, and so does a copy of it.
     void place_set(set_g_node& set, const g_node& listed, const transform& motion) {
-        return_to_start(set);
         if (!forwards_ || set.is_held_geometry()) return;
         if (listed.is_fixed_geometry()) {
-            const auto holds = [&listed](const g_node* member) {
-                return member != &listed && member->is_fixed_geometry();
+            const auto holds = [this, &listed, &motion](const g_node* member) {
+                return member != &listed && member->is_fixed_geometry() && !moves_along(*member, motion);
             };
             // So does a fixed control point of a member spline, which the set holds with the spline, a
             // control point that the set of its spline keeps in place, and a control point of a fixed spline,
             // which stays with the spline, whether it lies in the set or a copy stands in for it.
-            const auto copy_holds = [this, &listed, &set](const g_node& member) {
+            const auto copy_holds = [this, &listed, &set, &motion](const g_node& member) {
                 const g_node& point = member.original_node();
-                return &point != &listed &&
+                return &point != &listed && !moves_along(point, motion) &&
                        (holds_its_set(member) || held_by_a_set_of_its_spline(member, set) ||
                         is_control_point_of_a_fixed_spline(point));
             };
@@ -154,6 +157,38 @@ private:
         for (g_node* member : set.dependants.attached)
             if (stands_outside(set, *member) && !member->is_fixed_geometry() && !is_dependent_curve(*member))
                 set_position_recursive(*member, followed);
+    }
+
+    static set_g_node* set_of(g_node& node) {
+        auto* set = node_cast<set_g_node>(node.dependants.set);
+        return set ? set : node_cast<set_g_node>(node);
+    }
+
+    static set_g_node* placed_set(const listed_node& entry) {
+        return entry.kind == move_kind::regenerate ? nullptr : set_of(*entry.node);
+    }
+
+    // A set takes the motion of the last listed node that places it.
+    bool placed_by_a_later_entry(const listed_node& entry) const {
+        set_g_node* set = placed_set(entry);
+        if (!set) return false;
+        const auto later = std::ranges::find(part_.listed, entry.node, &listed_node::node) + 1;
+        return std::any_of(later, part_.listed.end(),
+                           [set](const listed_node& other) { return placed_set(other) == set; });
+    }
+
+    // A fixed node that the host moves as the set is to move goes along with the set, and holds it nowhere.
+    bool moves_along(const g_node& node, const transform& motion) const {
+        return std::ranges::any_of(part_.listed, [&node, &motion](const listed_node& entry) {
+            return entry.node == &node && entry.kind != move_kind::regenerate &&
+                   same_rigid_motion(entry.motion, motion);
+        });
+    }
+
+    static bool same_rigid_motion(const transform& a, const transform& b) {
+        return std::abs(a.scale - b.scale) < res_angular() && std::abs(a.cos - b.cos) < res_angular() &&
+               std::abs(a.sin - b.sin) < res_angular() &&
+               distance(a.translation(), b.translation()) < res_linear();
     }
 
     // The control points are gathered once, when a set first asks.
@@ -267,6 +302,36 @@ bool left_by_its_set(const listed_node& entry) {
     return fixed_member_moved_out_of_its_set(node, entry.kind) && parted_from_its_set(*node.dependants.set);
 }
 
+// The sets joined to those of the listed nodes, which a motion of these reaches: a set holds copies of the
+// control points of its splines, which may be members of another set, and while it is split it may hold a
+// member of another set itself. Each moves only as the others do, and none is among the sets of the nodes.
+std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
+    std::vector<const g_node*> own, joined;
+    for (const listed_node& entry : part.listed)
+        if (const g_node* set = entry.node->dependants.set ? entry.node->dependants.set : entry.node;
+            set->member_list() && std::ranges::find(own, set) == own.end())
+            own.push_back(set);
+    const auto add = [&own, &joined](const g_node* set) {
+        if (set && std::ranges::find(own, set) == own.end() && std::ranges::find(joined, set) == joined.end())
+            joined.push_back(set);
+    };
+    std::vector<const g_node*> waiting = own;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        const std::size_t before = joined.size();
+        for (const g_node& member : *waiting[i]->member_list()) add(member.original_node().home_set());
+        for (const g_node* member : waiting[i]->dependants.attached) add(member->parent_set());
+        waiting.insert(waiting.end(), joined.begin() + static_cast<std::ptrdiff_t>(before), joined.end());
+    }
+    return joined;
+}
+
+// The solve left a set joined to the moved ones apart from a member that it holds a copy of: the motion was
+// carried out with that set out of its shape.
+bool joined_set_left_apart(const partition& part) {
+    return std::ranges::any_of(sets_joined_to_the_listed(part),
+                               [](const g_node* set) { return parted_from_its_set(*set); });
+}
+
 // A move that fails shows the host nothing of what its solve did on the way: the partition goes back to where
 // the move found it, the listed nodes with the rest, as a move that fails before it places anything leaves
 // them. The reset erases the nodes that the solve made and puts the geometry back in the partition's lists,
@@ -286,7 +351,7 @@ bool run_move(partition& part, node_span nodes) {
         if (entry.node->flags.regenerates_once) entry.node->regenerate(false, false);
     if (!solve_moved(part, position_mode::trial) || !solve_moved(part, position_mode::solved)) return false;
     // Put back alone, the member would leave what the solve placed on it where it is now; the move fails.
-    if (std::ranges::any_of(part.listed, left_by_its_set)) return false;
+    if (std::ranges::any_of(part.listed, left_by_its_set) || joined_set_left_apart(part)) return false;
     compute_partition_status(part);
     partition_reapply_transforms(part, {}, true);
     return true;
