@@ -557,7 +557,10 @@ std::optional<transform> internal_geometry::motion_onto_start(vec2 now, vec2 sta
     const vec2 landed = motion.apply_point(now);
     const double missed = length(landed - start);
     constexpr double epsilon = std::numeric_limits<double>::epsilon();
-    if (!(missed > start_rounding * epsilon * reach_of_place(start)) ||
+    // Composing the records loses some units of the last place; a miss of more than a thousand is the
+    // rounding of a far place that the records scaled through.
+    constexpr double composed_rounding_units = 0x1p10;
+    if (!(missed > composed_rounding_units * epsilon * reach_of_place(start)) ||
         missed > lost_start_factor * epsilon * growth * std::max({size, extent_of(now), extent_of(start)}))
         return std::nullopt;
     transform onto{.cos = motion.cos, .sin = motion.sin};
