@@ -137,6 +137,21 @@ bool steps_back_with_set(const internal_geometry& member, const transform& own, 
     return apart <= start_rounding * res_epsilon * reach_of_place(now) * std::abs(set_back.scale);
 }
 
+// Whether `motion` shrinks a record that keeps a scale whose lever, the scale times the place under the
+// record, is far longer than the place the record takes the geometry to: the record's translation then
+// cancels that lever, and the place keeps only the lever's rounding. A shrink taken into the translation
+// leaves the lever as long while the place comes nearer, as in the steps of a numeric solve that shrinks a
+// far grown set back, each too small to shorten the translation much on its own; composed into the scale,
+// it shortens the lever with the place.
+bool shrinks_a_long_lever(const internal_geometry& g, const transform& motion) {
+    const transform& record = g.mode_record();
+    if (record.scale_is_one() || !(std::abs(motion.scale) < 1)) return false;
+    const std::optional<vec2> from = place_under_mode_record(g);
+    if (!from) return false;
+    const double lever = std::abs(record.scale) * extent_of(*from);
+    return lever > far_scale * reach_of_place(record.apply_point(*from));
+}
+
 } // namespace
 
 transform internal_geometry::mode_transform() const {
@@ -401,6 +416,7 @@ void internal_geometry::compose_mode_transform_absorbing(transform t, bool track
     if (translation && (!mode_record().scale_is_one() || brings_in_from_far(*this, t)) &&
         far_scale * extent_of(t.apply_point(mode_record().translation())) < extent_of(*translation))
         return compose_mode_transform(t, track && !tracks_motion);
+    if (shrinks_a_long_lever(*this, t)) return compose_mode_transform(t, track && !tracks_motion);
     absorb_scale(t, coords::current);
     compose_mode_transform(t, track && !tracks_motion);
     // Only where the scale went into the translation: a record that keeps it composes it as it is.
