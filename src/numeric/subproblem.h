@@ -122,6 +122,9 @@ public:
     // Dimensions and the constraints with which they repeat each other, though the rest is solved.
     std::vector<d_node_base*> repeating;
     rank_memo last_rank; // the rank tests of the rows repeat themselves
+    // The damped solve of the analysis left every row numbered and placed as its first look tested them, so
+    // that test stands for theirs.
+    bool left_as_first_look = false;
 
     // The assembled system.
     std::list<member_record> carried_members;

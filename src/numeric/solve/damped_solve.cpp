@@ -282,6 +282,8 @@ public:
             if (fixed.node->is_frozen_geometry()) shake(*fixed.node);
     }
 
+    bool shook_nothing() const { return shaken_.empty(); }
+
     ~pin_jig() {
         for (g_node* node : shaken_) {
             node->refresh_mode_transform(false);
@@ -562,6 +564,14 @@ damped_result classify_large_problem(subproblem& sub, const rank_result& first_l
     return dimensions_to_blame ? damped_result::undecided : damped_result::solved_with_dependent_rows;
 }
 
+// Where each equation's rows begin, or -1 for one without rows.
+std::vector<int> row_numbering(const subproblem& sub) {
+    std::vector<int> first_rows;
+    first_rows.reserve(sub.equations.size());
+    for (const auto& e : sub.equations) first_rows.push_back(e->has_rows() ? e->first_row : -1);
+    return first_rows;
+}
+
 // A drag's nearness tie asks its node only to come as near as the rest allow. Where the rest is of full rank
 // without it, the tie depends on nothing but itself: it is met as well as it can be, and over-defines
 // nothing.
@@ -581,10 +591,19 @@ bool independent_but_for_nearness(subproblem& sub) {
 } // namespace
 
 damped_result partition_damped_solve(subproblem& sub, const rank_result& first_look) {
+    sub.left_as_first_look = false;
     if (sub.unknown_count > max_unknowns_to_search) return classify_large_problem(sub, first_look);
 
+    // Without logical rows nothing is solved, and where no anchor is shaken either the rows stand where the
+    // first look tested them once they are all numbered again as it numbered them: its test is theirs, with
+    // the same options. Derivatives by differences move geometry to be filled, so those rows are filled anew.
+    const bool may_stand =
+        !sub.nearly_singular && sub.gradient_terms.empty() &&
+        !any_of(sub.equations, [](const auto& e) { return e->joins_first() && e->row_count > 0; });
+    const std::vector<int> first_look_rows = may_stand ? row_numbering(sub) : std::vector<int>{};
     const bool has_dimensions = number_logical_rows(sub);
     const pin_jig shaken(sub);
+    const bool unmoved = may_stand && shaken.shook_nothing();
     const bool solved = sub.row_count == 0 || damped_correction(sub, std::nullopt).solve();
     const partition* part = partition_of(sub);
     const bool refuse_redundancy =
@@ -594,10 +613,12 @@ damped_result partition_damped_solve(subproblem& sub, const rank_result& first_l
         rank_result ranks = rank_of_rows(sub);
         if (ranks.gap == 0 && ranks.rank == sub.row_count) {
             number_all_rows(sub);
-            if (has_dimensions) ranks = rank_of_rows(sub);
-            const bool full = ranks.rank + ranks.gap == sub.row_count ||
-                              (ranks.rank == sub.row_count && !rows_exceed_freedoms(sub)) ||
-                              independent_but_for_nearness(sub) ||
+            const bool as_first_look = unmoved && row_numbering(sub) == first_look_rows;
+            if (has_dimensions) ranks = as_first_look ? first_look : rank_of_rows(sub);
+            const bool full_as_tested = ranks.rank + ranks.gap == sub.row_count ||
+                                        (ranks.rank == sub.row_count && !rows_exceed_freedoms(sub));
+            sub.left_as_first_look = as_first_look && full_as_tested;
+            const bool full = full_as_tested || independent_but_for_nearness(sub) ||
                               (may_search && ranks.rank < sub.row_count && bind_repeated_dimensions(sub));
             return full ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
         }

@@ -23,7 +23,7 @@ enum class damped_result {
 // rank analysis for each.
 constexpr int max_unknowns_to_search = 210;
 
-// `first_look` is the rank analysis of all the rows.
+// `first_look` is the rank analysis of all the rows where they stand.
 damped_result partition_damped_solve(subproblem& sub, const rank_result& first_look);
 
 // Which equations the search for dependent rows may take out: logical constraints, or, once those are known

@@ -74,7 +74,8 @@ verdict judge_by_rank(subproblem& sub, path_options options) {
         return overdetermined_though_free(sub) ? verdict{} : verdict{path_result::solved, ranks.ratio};
 
     switch (sub.row_count == 1 ? damped_result::not_solved : partition_damped_solve(sub, ranks)) {
-    case damped_result::solved_with_dependent_rows: return {path_result::solved, rank_of_rows(sub).ratio};
+    case damped_result::solved_with_dependent_rows:
+        return {path_result::solved, sub.left_as_first_look ? ranks.ratio : rank_of_rows(sub).ratio};
     case damped_result::solved: return {path_result::solved};
     case damped_result::not_solved: return find_over_definition(sub, options);
     default: return {};
