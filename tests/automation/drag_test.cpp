@@ -1343,7 +1343,7 @@ TEST(move, a_fixed_control_point_in_a_set_of_its_own_takes_the_set_of_its_spline
 // otherwise, or not at all, holds it; and no set placed for one of them takes back what another carried. In
 // the second sketch p2 carries s0 out of s1, whose spline k0 has p2 and p0 for control points, and p1 carries
 // s1; each set follows the motion of all that holds it, whatever the order of the sets. In the last, a holds
-// s where b would take it elsewhere: nothing moves.
+// s where b would take it elsewhere: nothing moves. A node listed twice by one motion is moved once.
 TEST(move, fixed_members_listed_together_carry_their_sets_as_one_body) {
     const motion by{7, -3};
     struct {
@@ -1353,6 +1353,9 @@ TEST(move, fixed_members_listed_together_carry_their_sets_as_one_body) {
     } cases[] = {
         {"point a 0 0 \n point b 5 0 \n point c 1 3 \n fix a b \n set s a b c",
          {{"a", by}, {"b", by}},
+         RKN_M_AND_E_SOLVED_EXACTLY},
+        {"point a 0 0 \n point b 5 0 \n point c 1 3 \n fix a \n set s a b c",
+         {{"a", by}, {"a", by}},
          RKN_M_AND_E_SOLVED_EXACTLY},
         {"point p0 0 5 \n point p1 4 0 \n point p2 4 -2 \n spline k0 2 p2 p0 p0 \n fix p2 p1 \n"
          "set s0 p2 p0 \n set s1 p1 k0",

@@ -172,7 +172,8 @@ private:
     bool placed_by_a_later_entry(const listed_node& entry) const {
         set_g_node* set = placed_set(entry);
         if (!set) return false;
-        const auto later = std::ranges::find(part_.listed, entry.node, &listed_node::node) + 1;
+        // The entry's own place in the list: a node the host lists twice is two entries.
+        const auto later = part_.listed.begin() + (&entry - part_.listed.data()) + 1;
         return std::any_of(later, part_.listed.end(),
                            [set](const listed_node& other) { return placed_set(other) == set; });
     }
