@@ -970,6 +970,18 @@ TEST(move, a_fixed_control_point_goes_back_with_its_own_set_when_the_set_of_its_
     EXPECT_TRUE(is_at(carried, "p", {-20, -11}));
 }
 
+// f, fixed and in no set, is a control point of k in the set s. p cannot lie on f, which s holds apart from
+// it, and where d is over-defined the solve leaves s where it was: the move fails, and f goes back to s.
+TEST(move, a_fixed_control_point_in_no_set_goes_back_to_the_set_of_its_spline_that_a_failure_leaves) {
+    host h("point f -8 5 \n point p 8 8 \n point q -1 10 \n spline k 2 q q f \n fix f \n set s k q p \n"
+           "distance d p f 0");
+    EXPECT_EQ(move_one(h, "f", {-10, -8}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "f", {-8, 5}));
+    EXPECT_TRUE(is_at(h, "q", {-1, 10}));
+    EXPECT_TRUE(is_at(h, "p", {8, 8}));
+    EXPECT_NE(h.status("d"), "D_SOLVED");
+}
+
 // The host moves the fixed point f, which carries its set t with p. f is also a control point of the spline k
 // of the set s, which keeps a copy of f as its own: the solve never hands f a place in s. The move fails at
 // the distance from the ellipse e to k, and t goes back whole, f with p, where the move found them.
