@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cassert>
 #include <utility>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -195,14 +196,34 @@ bool belongs_to(const g_node& node, const g_node& set) {
     return false;
 }
 
+// A copy that stands in the set for fixed geometry of another set, or of none, that the host moved: a control
+// point of a member spline, or a member of another set too. Where the set goes back, that geometry cannot
+// stay where the host put it without parting from the set.
+bool copies_one_moved_from_elsewhere(const g_node& copy, const g_node& set) {
+    const g_node& original = copy.original_node();
+    return copy.stands_in() && put_there_by_the_host(original) && !belongs_to(original, set);
+}
+
+void put_back_with_its_set(const g_node& node, std::vector<const g_node*>& sets_put_back);
+
+// The fixed geometry that the host moved, for which copies stand in the set, goes back with it, and takes its
+// own set back with it.
+void put_back_what_it_copies(const g_node& set, std::vector<const g_node*>& sets_put_back) {
+    for (g_node& copy : *set.member_list()) {
+        if (!copies_one_moved_from_elsewhere(copy, set)) continue;
+        g_node& original = copy.original_node();
+        original.refresh_mode_transform(true);
+        put_back_with_its_set(original, sets_put_back);
+    }
+}
+
 // A set is one body: what puts one of its members back puts back the whole set, the members that left it for
 // the solve, and a fixed member that a drag or a move took out of it or carried the set along inside it,
-// which would otherwise stay where the host put it. A copy may also stand in the set for a control point of a
-// member spline that lies in another set: fixed, and moved by the host, that point took its own set along,
-// and stays with it.
-void put_back_with_its_set(const g_node& node) {
+// which would otherwise stay where the host put it, and what its copies stand for. Each set goes back once.
+void put_back_with_its_set(const g_node& node, std::vector<const g_node*>& sets_put_back) {
     g_node* set = node.home_set();
-    if (!set || !set->member_list()) return;
+    if (!set || !set->member_list() || std::ranges::find(sets_put_back, set) != sets_put_back.end()) return;
+    sets_put_back.push_back(set);
     set->refresh_mode_transform(true);
     for (g_node& copy : *set->member_list()) {
         g_node& original = copy.original_node();
@@ -212,6 +233,7 @@ void put_back_with_its_set(const g_node& node) {
         else if (!copy.stands_in() && put_there_by_the_host(copy))
             copy.refresh_mode_transform(true);
     }
+    put_back_what_it_copies(*set, sets_put_back);
 }
 
 } // namespace
@@ -234,7 +256,8 @@ bool in_a_scalable_set_carried_by_its_member(const g_node& node) {
 
 void put_back(g_node& node) {
     node.refresh_mode_transform(true);
-    put_back_with_its_set(node);
+    std::vector<const g_node*> sets_put_back;
+    put_back_with_its_set(node, sets_put_back);
 }
 
 void g_node::set_not_changed(bool move_back) {

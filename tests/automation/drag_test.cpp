@@ -967,14 +967,33 @@ TEST(move, a_fixed_member_stays_with_its_set_where_a_control_point_of_a_fixed_sp
 
 // The host moves the fixed point f, a control point of the fixed spline k, and f carries its set with p. The
 // move fails at the ellipses, and what it puts back includes the scalable set of k and e, in which a copy
-// stands for f: f is not that set's to take back, and stays with p where the host put them.
-TEST(move, a_fixed_control_point_that_carried_its_set_stays_with_it_when_the_set_of_its_spline_goes_back) {
-    host h("point f 3 0 \n point a -10 9 \n point b -4 5 \n point p -10 -1 \n spline k 2 b a f \n fix f k \n"
-           "set s f p \n ellipse g -5 2 1 -4 10 1 \n point e -3 -7 \n distance d e g 7 along 1 -1 \n"
-           "scalable_set t k e \n tangent on k g");
-    EXPECT_EQ(move_one(h, "f", {-10, -10}), RKN_M_AND_E_FAILED);
-    EXPECT_TRUE(is_at(h, "f", {-7, -10}));
-    EXPECT_TRUE(is_at(h, "p", {-20, -11}));
+// stands for f. k is the shape that its points give it, so f goes back with that set, and takes its own set
+// back with it: everything is where it was. Without d, the move carries the whole body with f.
+TEST(move, a_fixed_control_point_goes_back_with_its_own_set_when_the_set_of_its_spline_goes_back) {
+    const std::string sketch = "point f 3 0 \n point a -10 9 \n point b -4 5 \n point p -10 -1 \n"
+                               "spline k 2 b a f \n fix f k \n set s f p \n ellipse g -5 2 1 -4 10 1 \n"
+                               "point e -3 -7 \n scalable_set t k e \n tangent on k g";
+    host failing(sketch + " \n distance d e g 7 along 1 -1");
+    EXPECT_EQ(move_one(failing, "f", {-10, -10}), RKN_M_AND_E_FAILED);
+    for (const auto& [name, at] :
+         {std::pair{"f", vec2{3, 0}}, {"p", {-10, -1}}, {"a", {-10, 9}}, {"e", {-3, -7}}})
+        EXPECT_TRUE(is_at(failing, name, at)) << name;
+    host carried(sketch);
+    EXPECT_NE(move_one(carried, "f", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(carried, "f", {-7, -10}));
+    EXPECT_TRUE(is_at(carried, "p", {-20, -11}));
+}
+
+// f, fixed and in no set, is a control point of k in the set s. p cannot lie on f, which s holds apart from
+// it, and where d is over-defined the solve leaves s where it was: the move fails, and f goes back to s.
+TEST(move, a_fixed_control_point_in_no_set_goes_back_to_the_set_of_its_spline_that_a_failure_leaves) {
+    host h("point f -8 5 \n point p 8 8 \n point q -1 10 \n spline k 2 q q f \n fix f \n set s k q p \n"
+           "distance d p f 0");
+    EXPECT_EQ(move_one(h, "f", {-10, -8}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "f", {-8, 5}));
+    EXPECT_TRUE(is_at(h, "q", {-1, 10}));
+    EXPECT_TRUE(is_at(h, "p", {8, 8}));
+    EXPECT_NE(h.status("d"), "D_SOLVED");
 }
 
 // The host moves the fixed point f, which carries its set t with p. f is also a control point of the spline k

@@ -307,7 +307,8 @@ private:
 
     // A set keeps its shape; a scalable one may grow or shrink, by one factor for all its lengths: the
     // distances between its members, the radii of its circles and ellipses, and how far each of those lies
-    // from each of its lines, on which side. Its lines all turn by one angle.
+    // from each of its lines, on which side. Its lines all turn by one angle. A spline is the shape that its
+    // control points give it, so they are among the set's points, in whatever set they lie themselves.
     void judge_sets() {
         const auto apart = [](xy a, xy b) { return std::hypot(a.x - b.x, a.y - b.y); };
         // How far a point lies to the left of a line, along the line's normal.
@@ -318,7 +319,7 @@ private:
         for (const auto& [set, members] : sets_) {
             if (set->erased || !set->as<g_node>()) continue;
             std::vector<const item*> centres, lines;
-            for (const item* member : members)
+            for (const item* member : held_by_set(members))
                 if (!member->erased && member->role == role::shape && member->g_type <= RKN_ELLIPSE &&
                     places_.contains(member))
                     (member->g_type == RKN_LINE ? lines : centres).push_back(member);
@@ -386,6 +387,23 @@ private:
                 }
             if (lost) fault(*set, "lost its shape");
         }
+    }
+
+    // The geometry whose places make up the shape of a set of these members, each once.
+    std::vector<const item*> held_by_set(const std::vector<const item*>& members) const {
+        std::vector<const item*> held;
+        const auto hold = [&held](const item* one) {
+            if (std::ranges::find(held, one) == held.end()) held.push_back(one);
+        };
+        for (const item* member : members) {
+            const auto points = splines_.find(member);
+            if (points == splines_.end() || member->erased) {
+                hold(member);
+                continue;
+            }
+            for (const item* point : points->second) hold(point);
+        }
+        return held;
     }
 
     // Whether the call can be made.

@@ -296,11 +296,17 @@ bool solve_moved(partition& part, position_mode mode) {
            partition_satisfied(part, trial ? check_pass::first : check_pass::second);
 }
 
-// A fixed member that the host moved out of its split set, and that the solve left apart from the set: the
-// set did not follow it, so the host's motion cannot be carried out with the set keeping its shape.
+// A fixed member that the host moved out of its split set, or a fixed control point in no set that it moved,
+// of a spline in a set, and that the solve left apart from the copy of it in that set: the set did not follow
+// it, so the host's motion cannot be carried out with the set keeping its shape.
 bool left_by_its_set(const listed_node& entry) {
     const g_node& node = *entry.node;
-    return fixed_member_moved_out_of_its_set(node, entry.kind) && parted_from_its_set(*node.dependants.set);
+    if (fixed_member_moved_out_of_its_set(node, entry.kind)) return parted_from_its_set(*node.dependants.set);
+    if (!node.is_fixed_geometry() || !is_position_move(entry.kind) || node.home_set()) return false;
+    return std::ranges::any_of(node.dependants.attached, [](const g_node* spline) {
+        const g_node* set = spline->is(geometry_kind::spline) ? spline->parent_set() : nullptr;
+        return set && parted_from_its_set(*set);
+    });
 }
 
 // The sets joined to those of the listed nodes, which a motion of these reaches: a set holds copies of the
