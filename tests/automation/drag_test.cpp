@@ -1411,5 +1411,21 @@ TEST(move, a_body_of_sets_joined_through_their_splines_answers_the_same_in_eithe
     }
 }
 
+// The fixed p1 lies in the set s2 with p0, and the spline k0 of the set s1 runs through p1, p2 and p0; while
+// the sets are split, s1 holds p1 itself and s2 a copy of it. With the fixed p2 where it is, s1 cannot take
+// p1 along, so the move fails and everything stays where it was, s2 whole, whether or not p0 is tied besides.
+TEST(move, a_fixed_member_held_by_another_set_while_split_fails_where_its_own_set_cannot_follow) {
+    for (const char* more : {"", "circle c1 -2 -10 1 \n coincident d0 p0 c1"}) {
+        SCOPED_TRACE(more);
+        host h("point p0 -1 7 \n point p1 -6 -4 \n point p2 0 -2 \n spline k0 2 p1 p2 p0 \n"
+               "spline k1 2 p2 p1 p0 \n fix p1 p2 \n" +
+               std::string(more) + "\n set s0 k1 \n set s1 k0 p2 \n set s2 p0 p1 \n evaluate");
+        EXPECT_EQ(move_one(h, "p1", {-1, 4}), RKN_M_AND_E_FAILED);
+        EXPECT_TRUE(is_at(h, "p0", {-1, 7}));
+        EXPECT_TRUE(is_at(h, "p1", {-6, -4}));
+        EXPECT_TRUE(is_at(h, "p2", {0, -2}));
+    }
+}
+
 } // namespace
 } // namespace rkn::test
