@@ -1414,28 +1414,38 @@ TEST(move, fixed_members_listed_together_keep_their_sets_whole_beside_a_length_o
 }
 
 // The fixed p2 carries its set s1 and the spline k0 in it, whose control points p1 and p0 are a member of the
-// set s0 and a point in no set; k1 of s0 runs through p2 too. All of it can follow p2 only as one body. The
-// move answers the same whatever the order in which the sets were made: every point moved by p2's motion, or
-// none, and never a spline of a rigid set bent where the set's other members stayed.
+// set s0 and a point in no set; k1 of s0 runs through p2 too. All of it can follow p2 only as one body, and
+// does, whatever the order in which the sets were made: every point moves by p2's motion, and no spline of a
+// rigid set is bent where the set's other members stayed.
 TEST(move, a_body_of_sets_joined_through_their_splines_answers_the_same_in_either_order) {
     const std::string sets[] = {"set s0 p1 k1 \n set s1 p2 k0", "set s1 p2 k0 \n set s0 p1 k1"};
-    std::optional<RKN_m_and_e_outcome> first;
     for (const std::string& made : sets) {
         SCOPED_TRACE(made);
         host h("point p0 6 5 \n point p1 -4 -4 \n point p2 -8 -3 \n spline k0 2 p1 p1 p0 \n"
                "spline k1 2 p1 p0 p2 \n fix p2 \n" +
                made);
         const vec2 p0 = h.at("p0"), p1 = h.at("p1"), p2 = h.at("p2");
-        const RKN_m_and_e_outcome outcome = move_one(h, "p2", {1, 9});
-        if (first) {
-            EXPECT_EQ(outcome, *first);
-        }
-        first = outcome;
-        EXPECT_NE(outcome, RKN_M_AND_E_SOLVED);
-        const vec2 by = outcome == RKN_M_AND_E_SOLVED_EXACTLY ? vec2{1, 9} : vec2{0, 0};
+        EXPECT_EQ(move_one(h, "p2", {1, 9}), RKN_M_AND_E_SOLVED_EXACTLY);
+        const vec2 by{1, 9};
         EXPECT_TRUE(is_at(h, "p0", p0 + by));
         EXPECT_TRUE(is_at(h, "p1", p1 + by));
         EXPECT_TRUE(is_at(h, "p2", p2 + by));
+    }
+}
+
+// The fixed p1 lies in the set s2 with p0, and the spline k0 of the set s1 runs through p1, p2 and p0; while
+// the sets are split, s1 holds p1 itself and s2 a copy of it. With the fixed p2 where it is, s1 cannot take
+// p1 along, so the move fails and everything stays where it was, s2 whole, whether or not p0 is tied besides.
+TEST(move, a_fixed_member_held_by_another_set_while_split_fails_where_its_own_set_cannot_follow) {
+    for (const char* more : {"", "circle c1 -2 -10 1 \n coincident d0 p0 c1"}) {
+        SCOPED_TRACE(more);
+        host h("point p0 -1 7 \n point p1 -6 -4 \n point p2 0 -2 \n spline k0 2 p1 p2 p0 \n"
+               "spline k1 2 p2 p1 p0 \n fix p1 p2 \n" +
+               std::string(more) + "\n set s0 k1 \n set s1 k0 p2 \n set s2 p0 p1 \n evaluate");
+        EXPECT_EQ(move_one(h, "p1", {-1, 4}), RKN_M_AND_E_FAILED);
+        EXPECT_TRUE(is_at(h, "p0", {-1, 7}));
+        EXPECT_TRUE(is_at(h, "p1", {-6, -4}));
+        EXPECT_TRUE(is_at(h, "p2", {0, -2}));
     }
 }
 

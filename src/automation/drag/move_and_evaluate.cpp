@@ -332,11 +332,14 @@ std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
     return joined;
 }
 
-// The solve left a set joined to the moved ones apart from a member that it holds a copy of: the motion was
-// carried out with that set out of its shape.
-bool joined_set_left_apart(const partition& part) {
-    return std::ranges::any_of(sets_joined_to_the_listed(part),
-                               [](const g_node* set) { return parted_from_its_set(*set); });
+// The solve left the set of a moved node, or a set joined to those, apart from a member that it holds a copy
+// of: the motion was carried out with that set out of its shape.
+bool set_left_apart(const partition& part) {
+    const auto parted = [](const g_node* set) { return set && parted_from_its_set(*set); };
+    return std::ranges::any_of(
+               part.listed,
+               [&parted](const listed_node& entry) { return parted(entry.node->dependants.set); }) ||
+           std::ranges::any_of(sets_joined_to_the_listed(part), parted);
 }
 
 // A move that fails shows the host nothing of what its solve did on the way: the partition goes back to where
@@ -358,7 +361,7 @@ bool run_move(partition& part, node_span nodes) {
         if (entry.node->flags.regenerates_once) entry.node->regenerate(false, false);
     if (!solve_moved(part, position_mode::trial) || !solve_moved(part, position_mode::solved)) return false;
     // Put back alone, the member would leave what the solve placed on it where it is now; the move fails.
-    if (std::ranges::any_of(part.listed, left_by_its_set) || joined_set_left_apart(part)) return false;
+    if (std::ranges::any_of(part.listed, left_by_its_set) || set_left_apart(part)) return false;
     compute_partition_status(part);
     partition_reapply_transforms(part, {}, true);
     return true;

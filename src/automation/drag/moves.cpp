@@ -151,7 +151,8 @@ bool stands_where_its_original_lies(const g_node& copy, const g_node& original) 
 bool parted_from_its_set(const g_node& set) {
     for (const g_node& copy : *set.member_list()) {
         const g_node& original = copy.original_node();
-        if (copy.stands_in() && !original.parent_set() && !stands_where_its_original_lies(copy, original))
+        if (copy.stands_in() && original.parent_set() != &set &&
+            !stands_where_its_original_lies(copy, original))
             return true;
     }
     return false;

@@ -56,7 +56,8 @@ double stand_in_miss(const g_node& original, const internal_geometry& copy, cons
 // Whether the copy lies where the geometry it stands for lies, to that miss.
 bool stands_where_its_original_lies(const g_node& copy, const g_node& original);
 
-// A member outside the set lies elsewhere than what stands for it inside.
+// A member outside the set, standing alone or in another set while the sets are split, lies elsewhere than
+// what stands for it inside.
 bool parted_from_its_set(const g_node& set);
 
 // A member of a set that the host moves while it stands outside the set: it may go only where its set comes
