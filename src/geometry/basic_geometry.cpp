@@ -465,6 +465,11 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     // scaled up as far as the radii grew by the next pass, than the sized record loses of the centre, which
     // that pass reads at its place now.
     transform offset_record = kept->record ? *kept->record : solved;
+    // The similarity about the origin that takes the centre where it went may turn otherwise than the
+    // ellipse did, and would turn its axis as far on the next pass and on an undo: the record turns as the
+    // solved motion does, scaled alike.
+    if (kept->record && (kept->record->cos != solved.cos || kept->record->sin != solved.sin))
+        offset_record = similarity_of_set(solved, kept->record->scale, kept->from, now.centre);
     if (kept->record) {
         offset_record.offset0 = now.radius - offset_record.scale * from_major;
         offset_record.offset1 = now_minor - offset_record.scale * from_minor;
