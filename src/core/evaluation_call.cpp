@@ -1,7 +1,6 @@
 #include "core/evaluation_call.h"
 
 #include "core/transmit_driver.h"
-#include "foundation/scoped_value.h"
 #include "foundation/traversal_mark.h"
 #include "partition/node_passes.h"
 #include "partition/notify.h"
@@ -61,10 +60,7 @@ partition_stack partitions_holding(node_span nodes) {
 
 void read_host_values(engine_core& core, const partition_stack& partitions, evaluation_flow flow) {
     // The answers on inversion go in the walk that reads the geometry, since reading the values asks none.
-    {
-        const scoped_value action_start(core.context.reading_action_start, true);
-        sync_geometry(partitions, !core.context.snapshot_mode);
-    }
+    sync_geometry(partitions, !core.context.snapshot_mode);
     run_pass(partitions, [&](partition& part) { refresh_dimension_values(part, flow); });
     core.occ_used = core.last_chance_used = false;
 }

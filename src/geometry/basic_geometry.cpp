@@ -24,14 +24,6 @@ bool has_owner(const internal_geometry& g) { return g.is_application_item() || g
 // pass scales a millionfold from where it lands.
 constexpr double last_place = std::numeric_limits<double>::epsilon();
 
-// A read as an action begins: the place where the last one began becomes the one that an undo of it goes
-// back to.
-template <class Place>
-void note_action_start(Place& action_start, Place& undo_target, const Place& given) {
-    if (!current_context->reading_action_start) return;
-    undo_target = std::exchange(action_start, given);
-}
-
 // A point's or a circle's record keeps a scale past `far_scale`. A line's keeps one only past a millionfold
 // either way: its scale is read from its place across itself alone, and where a drag grows its set some tens
 // of times in steps, stepping back by that scale takes the line off the members that lie on it.
@@ -537,7 +529,6 @@ vec2 internal_point::point_point(coords where) const {
 void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
-    note_action_start(action_start_, undo_target_, point_);
     const absorbed_motion absorbed = std::exchange(absorbed_, {});
     if (!keeps_scale_after(absorbed.scale, absorbed.taken_back)) return;
     if (const std::optional<kept_motion> kept =
@@ -545,13 +536,6 @@ void internal_point::refresh_from_host() {
                           {.set_scale = absorbed.scale, .went_on_from_step_back = absorbed.after_step_back});
         kept && kept->record)
         record(record_slot::solved) = *kept->record;
-}
-
-// The records of an undo that grows far lead the point back only to the rounding of its place now, grown
-// as far: where the last action shrank its set from far out, that misses where the action found it.
-void internal_point::land_undo_on_start() {
-    if (const std::optional<transform> onto = motion_onto_start(point_, undo_target_))
-        take_motion_onto_start(*onto, point_, undo_target_);
 }
 
 internal_line::internal_line(const internal_line& source) : internal_geometry(geometry_kind::line) {
@@ -603,7 +587,6 @@ void internal_line::refresh_from_host() {
     if (!has_owner(*this)) return;
     const item_ref line = item();
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
-    note_action_start(action_start_, undo_target_, point_);
     set_line_direction(host_unit_direction(routed_line_direction(line)));
     const absorbed_motion absorbed = std::exchange(absorbed_, {});
     const double set_scale = absorbed.scale;
@@ -625,12 +608,6 @@ void internal_line::refresh_from_host() {
         record(record_slot::solved) = *kept;
 }
 
-// A line lands with its point on the start's, turned as its records turn it.
-void internal_line::land_undo_on_start() {
-    if (const std::optional<transform> onto = motion_onto_start(point_, undo_target_))
-        take_motion_onto_start(*onto, point_, undo_target_);
-}
-
 vec2 internal_circle::circle_center(coords where) const {
     return asking_host(*this) ? internal_geometry::circle_center(where) : map_point(centre_, where);
 }
@@ -648,7 +625,6 @@ void internal_circle::refresh_from_host() {
     const item_ref circle = item();
     const vec2 start = std::exchange(centre_, routed_circle_center(circle));
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
-    note_action_start(action_start_, undo_target_, {centre_, radius_});
     // A circle that its set scaled far, and whose centre the host still has where the pass began: the motion
     // of the centre that the host was asked about was too small to tell it, and a record that kept it would
     // lead from neither start. That motion alone is taken out: where a re-evaluation solves the set again
@@ -674,15 +650,6 @@ void internal_circle::refresh_from_host() {
     else if (const std::optional<transform> unshrunk =
                  unshrunk_motion(*this, {start, start_radius}, {centre_, radius_}))
         record(record_slot::solved) = *unshrunk;
-}
-
-// The radius lands on the start's as the centre does: the host takes it as the value it reads.
-void internal_circle::land_undo_on_start() {
-    std::optional<transform> onto = motion_onto_start(
-        centre_, undo_target_.centre, std::max(std::abs(radius_), std::abs(undo_target_.radius)));
-    if (!onto) return;
-    onto->offset0 = undo_target_.radius - radius_;
-    take_motion_onto_start(*onto, centre_, undo_target_.centre);
 }
 
 void internal_circle::note_absorbed_scale(double scale, bool whole) {

@@ -66,7 +66,6 @@ public:
     }
     void fetch_value() override { point_ = point_point(); }
     void refresh_from_host() override;
-    void land_undo_on_start() override;
 
 private:
     void note_absorbed_scale(double scale, bool whole) override { absorbed_.note(scale, whole); }
@@ -77,8 +76,6 @@ private:
     }
 
     vec2 point_{};
-    // Where the host had the point as the last action began, and as the one before began.
-    vec2 action_start_{}, undo_target_{};
     absorbed_motion absorbed_;
 };
 
@@ -108,15 +105,12 @@ public:
     void copy_value_from(const internal_geometry& other) override;
     void fetch_value() override { set_line(line_point(), line_direction()); }
     void refresh_from_host() override;
-    void land_undo_on_start() override;
 
 private:
     void note_absorbed_scale(double scale, bool whole) override { absorbed_.note(scale, whole); }
     double absorbed_scale() const override { return absorbed_.scale; }
 
     vec2 point_{};
-    // Where the host had the line's point as the last action began, and as the one before began.
-    vec2 action_start_{}, undo_target_{};
     vec2 direction_{1.0, 0.0}; // as given
     vec2 unit_direction_{1.0, 0.0};
     // The unit direction as a turn by nothing maps it, which differs from it at most in its last digits and
@@ -146,7 +140,6 @@ public:
     void refresh_from_host() override;
     void note_radius_dimensioned(bool dimensioned) override { radius_dimensioned_ = dimensioned; }
     void note_untold_motion(vec2 moved_by) override { untold_motion_ = moved_by; }
-    void land_undo_on_start() override;
 
 private:
     void note_absorbed_scale(double scale, bool whole) override;
@@ -155,8 +148,6 @@ private:
 
     vec2 centre_{};
     double radius_ = 1.0;
-    // Where the host had the circle as the last action began, and as the one before began.
-    centred_size action_start_{}, undo_target_{};
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the circle
     bool taken_back_ = false;     // that motion was an undo's
     bool radius_dimensioned_ = false;

@@ -330,10 +330,6 @@ public:
 
     void invert_mode_record();
     void swap_inverted_records(); // the solved and previous records become each other's inverse
-    // An undo, its records swapped, puts the geometry back where the host had it when the action taken back
-    // began. A kind that keeps that place moves onto it where the records miss it by the rounding of a far
-    // place that the undo's growth magnifies.
-    virtual void land_undo_on_start() {}
     // Ends the work of the current mode. `set` is the scalable set that holds the geometry, if any, settled
     // already.
     void settle_mode_records(bool keep_solved, const internal_geometry* set = nullptr);
@@ -511,14 +507,6 @@ protected:
     virtual double absorbed_scale() const { return 1.0; }
     // The same for the motion of an undo, whose inverse the next undo applies.
     virtual void note_taken_back_scale(double /*scale*/) {}
-    // The motion of an undo that leads the host's values `now` onto `start`: turned as the current motion
-    // turns, and moved so that `now` lands on `start`, where the current motion, growing, leads there only to
-    // the rounding of `now` that it grows; none where it lands as near, nor where it misses by more than that
-    // rounding, since `start` is then not where the action taken back began. `size` is the largest size of
-    // the geometry beside its place.
-    std::optional<transform> motion_onto_start(vec2 now, vec2 start, double size = 0) const;
-    // Makes the current motion `motion`, where it then lands `now` nearer `start`.
-    void take_motion_onto_start(const transform& motion, vec2 now, vec2 start);
     friend class geometry_copy; // which notes it on its source
 
 private:

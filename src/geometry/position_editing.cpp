@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <utility>
 
@@ -564,40 +563,6 @@ void internal_geometry::swap_inverted_records() {
     // record is kept again from where the host then has the geometry, as after a pass, or undoing the undo
     // would scale that rounding up with it.
     if (const double scale = previous.scale * solved.scale; scale != 1) note_taken_back_scale(scale);
-}
-
-std::optional<transform> internal_geometry::motion_onto_start(vec2 now, vec2 start, double size) const {
-    const transform motion = mode_transform();
-    const double growth = std::max(std::abs(motion.scale), 1.0);
-    if (!std::isfinite(growth)) return std::nullopt;
-    const vec2 landed = motion.apply_point(now);
-    const double missed = length(landed - start);
-    constexpr double epsilon = std::numeric_limits<double>::epsilon();
-    // Composing the records loses some units of the last place; a miss of more than a thousand is the
-    // rounding of a far place that the records scaled through.
-    constexpr double composed_rounding_units = 0x1p10;
-    if (!(missed > composed_rounding_units * epsilon * reach_of_place(start)) ||
-        missed > lost_start_factor * epsilon * growth * std::max({size, extent_of(now), extent_of(start)}))
-        return std::nullopt;
-    transform onto{.cos = motion.cos, .sin = motion.sin};
-    const vec2 turned = onto.apply_point(now);
-    onto.translate(start - turned);
-    return onto;
-}
-
-void internal_geometry::take_motion_onto_start(const transform& motion, vec2 now, vec2 start) {
-    const double missed = length(mode_transform().apply_point(now) - start);
-    const transform solved = record(record_slot::solved);
-    set_mode_transform(motion);
-    if (length(mode_transform().apply_point(now) - start) < missed) return;
-    // A step back that scaled far leaves the composed motion the rounding of that scale: the undo's motion
-    // then stands alone.
-    const transform previous = record(record_slot::previous);
-    record(record_slot::previous) = {};
-    record(record_slot::solved) = motion;
-    if (length(mode_transform().apply_point(now) - start) < missed) return;
-    record(record_slot::previous) = previous;
-    record(record_slot::solved) = solved;
 }
 
 void internal_geometry::settle_mode_records(bool keep_solved, const internal_geometry* set) {

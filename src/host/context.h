@@ -29,8 +29,6 @@ struct engine_context {
 
     // Geometry asks the host even for what it has stored; set while a model is dumped.
     bool ask_host_values = false;
-    // The host's values are read as an evaluation or an undo begins, and are where it finds the geometry.
-    bool reading_action_start = false;
     // The writer of the dump in progress, whose record numbers the extension may ask for; null at every other
     // time.
     transmit_writer* transmit_numbers = nullptr;

@@ -158,9 +158,6 @@ void partition_undo_evaluation(partition& p, undo_mode mode) {
         // Edits since the evaluation that were all taken back leave its step, but not its plan.
         const bool forgotten = p.stage == solve_stage::none;
         partition_undo_to_previous(p);
-        for_each_node(p, [](g_node& node) {
-            if (!node.is_parameter_like()) node.geometry().land_undo_on_start();
-        });
         if (forgotten) p.stage = solve_stage::none;
         p.publication = publication_mode::against_previous;
     }

@@ -432,44 +432,6 @@ class FixedGeometryUndone(unittest.TestCase):
                 self.assertEqual(verdict(script + "drag f 1 2 2\nundo\n", [dragged, undone]), holds)
 
 
-class FreeGeometryTakenBackByAnUndo(unittest.TestCase):
-    def test_an_undo_puts_free_geometry_back_where_the_action_it_takes_back_found_it(self):
-        """p, free, moved by 1 + 2i by the action after `evaluate`, and put `off` the place where that action found
-        it by the undo, with `between` the two. A FAR place has numbers that hold only to some units of 1e-6."""
-        far = 1e10 + 1e10j
-        for place, action, between, off, holds in [
-            (5 + 5j, "evaluate", "", 0, True),
-            (5 + 5j, "evaluate", "", 1e-3, False),  # a thousandth off where the evaluation found it
-            (5 + 5j, "evaluate", "", 1 + 2j, False),  # or left where the evaluation took it
-            (5 + 5j, "re_evaluate", "", 0, True),
-            (5 + 5j, "drag p 1 2 1", "", 0, True),  # a drag of one call found it there
-            (5 + 5j, "drag p 1 2 2", "", 0.5 + 1j, True),  # one of two calls found it where nothing tells
-            (5 + 5j, "evaluate", "autodimension\n", 1e-3, False),  # what adds nothing and moves nothing
-            (5 + 5j, "evaluate", "point q 1 1\n", 1 + 2j, True),  # an edit leaves the part it reached
-            (5 + 5j, "evaluate", "change k 3\n", 1e-3, False),  # but a changed value is no edit
-            (far, "evaluate", "", 5e-6j, True),  # numbers that far hold only to their rounding
-            (far, "evaluate", "", 1e-2j, False),  # and no more
-        ]:
-            script = GROUND + f"point p {place.real!r} {place.imag!r}\ndistance k O p 2\nevaluate\n"
-            script += action + "\n" + between + "undo\n"
-            shapes = [place, place + 1 + 2j, *([place + 1 + 2j] if between.startswith("auto") else []), place + off]
-            reports = [report({**AXIS, "p": (at.real, at.imag)}) for at in shapes]
-            for done in reports:
-                done.statuses["k"], done.numbers["k"] = "D_NOT_SOLVED", []
-            if "q" in between:
-                reports[-1].statuses["q"], reports[-1].numbers["q"] = "G_UNDER_DEFINED", [1, 1]
-            with self.subTest(place=place, action=action, between=between, off=off):
-                self.assertEqual(verdict(script, reports), holds)
-
-    def test_a_second_undo_puts_free_geometry_back_where_the_first_found_it(self):
-        script = GROUND + "point p 5 5\nevaluate\nevaluate\nundo\nundo\n"
-        for second, holds in [(6 + 7j, True), (5 + 5j, False)]:
-            shapes = [5 + 5j, 6 + 7j, 5 + 5j, second]
-            reports = [report({**AXIS, "p": (at.real, at.imag)}) for at in shapes]
-            with self.subTest(second=second):
-                self.assertEqual(verdict(script, reports), holds)
-
-
 class FixedGeometryLeftByADrag(unittest.TestCase):
     def test_a_drag_of_fixed_geometry_carries_only_it_and_what_holds_it(self):
         """f and g fixed, g at first alone and then in a set with f; f dragged by 1 + 2i in one call."""
