@@ -1255,10 +1255,8 @@ TEST(move, a_member_of_a_set_that_a_moved_fixed_member_holds_stays_with_it_where
 
 // The host moves the fixed n1 of the set n16, which holds with it the spline n8, whose control points n7 and
 // n2 lie in the rigid set n9; n7 is also a control point of the spline n14 of the set n15, which keeps a copy
-// of n1. All of it can follow n1 by its motion, whatever the order in which the sets were made. Where the
-// solve leaves n16 apart from n1, the move fails and shows nothing of its solve: n1 and every set stay where
-// they were. The move never answers that it solved and leaves n1 behind.
-TEST(move, a_fixed_member_carries_the_sets_that_follow_its_body_or_fails_with_all_of_them_in_place) {
+// of n1. All of it follows n1 by its motion, exactly, whatever the order in which the sets were made.
+TEST(move, a_fixed_member_carries_the_sets_that_follow_its_body_whatever_their_order) {
     const std::string sets[] = {"set n9 n2 n5 n7", "set n15 n14", "set n16 n1 n8"};
     const int orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (const auto& order : orders) {
@@ -1269,9 +1267,8 @@ TEST(move, a_fixed_member_carries_the_sets_that_follow_its_body_or_fails_with_al
                "spline n8 2 n7 n2 n7 \n spline n14 2 n7 n1 n7 \n" +
                made);
         const vec2 n1 = h.at("n1"), n2 = h.at("n2"), n5 = h.at("n5"), n7 = h.at("n7");
-        const RKN_m_and_e_outcome outcome = move_one(h, "n1", {-10, -10});
-        EXPECT_NE(outcome, RKN_M_AND_E_SOLVED);
-        const vec2 by = outcome == RKN_M_AND_E_SOLVED_EXACTLY ? vec2{-10, -10} : vec2{0, 0};
+        EXPECT_EQ(move_one(h, "n1", {-10, -10}), RKN_M_AND_E_SOLVED_EXACTLY);
+        const vec2 by{-10, -10};
         EXPECT_TRUE(is_at(h, "n1", n1 + by));
         EXPECT_TRUE(is_at(h, "n2", n2 + by));
         EXPECT_TRUE(is_at(h, "n5", n5 + by));
