@@ -10,6 +10,7 @@ sketches run first. So the code of a first `evaluate` lies on few pages, that of
 fewest. Each compiler has its own list, as the two inline and name their functions differently."""
 import collections
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -37,8 +38,8 @@ def profile(host, text, only=None):
         sketch, out = Path(folder) / "sketch", Path(folder) / "callgrind"
         sketch.write_text(text)
         command = ["valgrind", "--tool=callgrind", "--demangle=no", f"--callgrind-out-file={out}"]
-        subprocess.run([*command, *([f"--toggle-collect={only}"] if only else []), host, str(sketch)],
-                       capture_output=True, check=True)
+        toggle = [f"--toggle-collect={only}"] if only else []
+        subprocess.run([*command, *toggle, *shlex.split(host), str(sketch)], capture_output=True, check=True)
         table = subprocess.run(["callgrind_annotate", "--threshold=100", str(out)], capture_output=True, text=True,
                                check=True).stdout
     found = (COST.match(line) for line in table.splitlines())
