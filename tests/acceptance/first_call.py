@@ -6,9 +6,11 @@ so the pages that the first call brings in are counted too: the page faults of a
 those of one that stops before it."""
 import os
 import shlex
+import shutil
 import statistics
 import subprocess
 
+import hot_functions
 from side_by_side import CROSSED_RECTANGLE
 
 PROCESSES = 200
@@ -48,6 +50,14 @@ def evaluate_seconds(report):
     return [float(line.split()[-1]) for line in report.splitlines() if line.startswith("== evaluate")]
 
 
+def unlisted_functions(host):
+    """The functions that the figure's evaluate runs and that no list of hot functions names: a link lays them
+    out elsewhere, and the first call pays for their pages."""
+    listed = {line.strip() for path in hot_functions.LISTS.glob("hot_functions_*.txt") for line in open(path)}
+    run = hot_functions.profile(host, CROSSED_RECTANGLE, hot_functions.EVALUATE)
+    return [name for name, _ in run if name not in listed]
+
+
 def compare(host):
     figure = statements(CROSSED_RECTANGLE)
     warmed = [*renamed_copy(figure), *figure]
@@ -66,3 +76,7 @@ def compare(host):
           f"first/warm median {statistics.median(ratios):.2f} (quartiles "
           + ", ".join(f"{q:.2f}" for q in statistics.quantiles(ratios, n=4)[::2]) + ")")
     print(f"  page faults: first evaluate {fresh_faults:.0f}, warm {warm_faults:.0f}")
+    if shutil.which("valgrind"):
+        unlisted = unlisted_functions(host)
+        print(f"  functions that the first evaluate runs and the list of hot functions lacks: {len(unlisted)}"
+              + (" (tests/acceptance/hot_functions.py makes it again)" if unlisted else ""))
