@@ -151,6 +151,27 @@ bool shrinks_a_long_lever(const internal_geometry& g, const transform& motion) {
     return lever > far_scale * reach_of_place(record.apply_point(*from));
 }
 
+// Whether a member of a scalable set stands where its step back took it, by a translation out to a place
+// whose rounding passes the resolution, and the set's scaling `motion` brings it in from there, near the
+// host's numbers: as where the evaluation before brought the set back from far out, and this pass starts it
+// out there again and shrinks it. Taken into the translation at the far place, the scale leaves one as long
+// as the step back's that cancels it, and the sum keeps only the far place's rounding: beside the size that
+// the set now has, a miss in its shape. Composed, the scale shortens the step back's translation with the
+// set.
+bool set_brings_in_from_far_start(const internal_geometry& member, const transform& motion) {
+    if (current_position_mode() != position_mode::incremental || motion.scale_is_one()) return false;
+    if (!(member.is_point() || member.is_line() || member.is_circle())) return false;
+    if (!member.record(record_slot::previous).scale_is_one()) return false;
+    const std::optional<vec2> from = place_under_mode_record(member);
+    if (!from) return false;
+    const double far = extent_of(*from);
+    if (res_epsilon * far <= res_linear()) return false;
+    const vec2 now = member.mode_record().apply_point(*from);
+    const double near =
+        std::max(reach_of_place(member.generic_point(coords::base)), reach_of_place(motion.apply_point(now)));
+    return far > far_scale * near;
+}
+
 } // namespace
 
 transform internal_geometry::mode_transform() const {
@@ -438,6 +459,7 @@ void internal_geometry::compose_motion_of_set(const transform& t, const internal
         steps_back_with_set(*this, step_back, set.record(record_slot::previous)) &&
         overall.scale_is_one(precision::resolution))
         return compose_mode_transform(t, track);
+    if (set_brings_in_from_far_start(*this, t)) return compose_mode_transform(t, track);
     compose_mode_transform_absorbing(t, track);
 }
 
