@@ -39,13 +39,11 @@ void for_each_planned_node(partition& p, Visit visit) {
 
 bool is_over_defined(const d_node& constraint) { return constraint.public_status == d_status::over_defined; }
 
-// Nothing places the base of a fixed offset, which the offset holds where it is: it reads well defined, as
-// the status analysis finds it, also where no analysis ran.
+// Where no analysis ran, as in a drag, the base of a fixed offset has kept the status of geometry that
+// nothing placed.
 g_node_status published_status(const g_node& node) {
     const g_node_status status = node.public_g_status();
-    return status == G_OVER_DEFINED && node.is(node_status::unresolved) && depends_on_fixed_node(node)
-               ? G_WELL_DEFINED
-               : status;
+    return status == G_OVER_DEFINED && is_well_defined_base_of_fixed_offset(node) ? G_WELL_DEFINED : status;
 }
 
 // What the last walk over the host's constraints in `store_public_statuses` finds for the steps after it:

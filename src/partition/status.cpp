@@ -2,6 +2,7 @@
 
 #include "curves/measure/dependence.h"
 #include "graph/analysis/definedness.h"
+#include "graph/constraints/d_status.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/g_node_update.h"
 #include "graph/queries/collections.h"
@@ -244,14 +245,10 @@ void take_size_verdicts_of_copies(partition& p) {
     });
 }
 
-// A fixed offset holds its base where it is: nothing places the base, and no solve takes it in, as none takes
-// in fixed geometry. The base is well defined, and is known to be before any verdict on the geometry placed
-// from it.
+// Known before any verdict on the geometry placed from the bases.
 void define_bases_of_fixed_offsets(partition& p) {
     for (g_node& node : p.unresolved_list)
-        if (node.is(node_status::unresolved) && !node.is_held_geometry() && !node.is_parameter_like() &&
-            depends_on_fixed_node(node))
-            make_well_defined(node);
+        if (is_well_defined_base_of_fixed_offset(node)) make_well_defined(node);
 }
 
 template <bool nothing_moved>
@@ -281,7 +278,27 @@ void compute_status(partition& p) {
     p.status_done = true;
 }
 
+// A radius of the node, or a constraint between it and held geometry, that no solve could meet: it asks of
+// the node alone what the offset does not leave it. One that meets free geometry may be that geometry's.
+bool over_defined_by_its_own(const g_node& node) {
+    const auto over_defined = [](const half_edge& edge) {
+        return public_d_status(edge.holder().status()) == d_status::over_defined;
+    };
+    for (const half_edge& edge : node.radius_edges.all())
+        if (over_defined(edge)) return true;
+    for (const half_edge& edge : node.incident.all())
+        if (const g_node& far = edge.far_node();
+            over_defined(edge) && (&far == &node || far.is_fixed_or_frozen() || depends_on_fixed_node(far)))
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool is_well_defined_base_of_fixed_offset(const g_node& node) {
+    return node.is(node_status::unresolved) && !node.is_held_geometry() && !node.is_parameter_like() &&
+           depends_on_fixed_node(node) && !over_defined_by_its_own(node);
+}
 
 void compute_partition_status(partition& p) { compute_status<false>(p); }
 

@@ -7,7 +7,13 @@
 
 namespace rkn {
 
+class g_node;
 class partition;
+
+// The base of a fixed offset, which nothing places: the offset holds it where it is, and no solve takes it
+// in, as none takes in fixed geometry. It is well defined, unless a constraint of its own asks more of it
+// than the offset leaves, and so over-defines it.
+bool is_well_defined_base_of_fixed_offset(const g_node& node);
 
 // Geometry that the trial pass and the real pass placed differently is under defined; the rest is well
 // defined.

@@ -268,6 +268,33 @@ TEST(Offset, FixedHoldsItsBaseWhereItWas) {
         }
 }
 
+// The base of a fixed offset reads well defined, as nothing places it, but over defined where a constraint
+// of its own asks more than the offset leaves it: after an evaluation, and after a drag of what lies
+// beside it, which analyses nothing.
+TEST(Offset, FixedLeavesItsBaseOverDefinedByItsOwnConstraints) {
+    const struct {
+        const char* script;
+        const char* base;
+        const char* own; // the status of the base's constraint `r`
+    } cases[] = {
+        {"radius r b 5 \n evaluate", "G_OVER_DEFINED", "D_OVER_DEFINED"},
+        {"point q 20 20 \n fix q \n distance r b q 1 \n evaluate", "G_OVER_DEFINED", "D_OVER_DEFINED"},
+        {"point q 20 20 \n distance r b q 1 \n evaluate", "G_WELL_DEFINED", "D_SOLVED"},
+        {"radius r b 5 \n point p 1 1 \n distance e p b 2 \n evaluate \n drag p 1 1 2", "G_OVER_DEFINED",
+         "D_OVER_DEFINED"},
+        {"point q 20 20 \n distance r b q 1 \n evaluate \n drag q 1 1 2", "G_WELL_DEFINED", "D_SOLVED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        host h("circle b -8 -8 3");
+        h.add_offset("o", "b", RKN_OFFSET_OUTSIDE, 1.75);
+        h.run(std::string("fix o \n") + c.script);
+        EXPECT_EQ(h.status("r"), c.own);
+        EXPECT_EQ(h.status("b"), c.base);
+        EXPECT_TRUE(lies_at(h.at("b"), {-8, -8}));
+    }
+}
+
 // Free geometry is placed from the base of a fixed offset, which stays, and dragged about it; a conflict at
 // the base over-defines only the distance that meets it.
 TEST(Offset, FixedHoldsItsBaseForTheGeometryPlacedFromIt) {

@@ -269,14 +269,19 @@ public:
     // After `motion`, those that it has left on their originals to the rounding of the numbers it passed
     // through.
     void put_back(const transform& motion) const {
-        for (const kept_place& place : places_) {
-            const internal_geometry& original = place.member->original_node().geometry();
-            const double reach = std::abs(motion.scale) * extent_of(original.generic_point()) +
-                                 extent_of(motion.translation());
-            const double within = (place.holds ? res_linear() : 0.0) + res_epsilon * reach;
-            if (geometries_identical(place.member->geometry(), original, within, res_angular()))
+        for (const kept_place& place : places_)
+            if (left_on_original(place, motion)) place.member->geometry().mode_record() = place.record;
+    }
+
+    // Only the copies that hold the set, and only where that rounding has taken them off their originals
+    // by more than the resolution: nearer, each holds the set where it lies.
+    void put_back_holders_left_off(const transform& motion) const {
+        for (const kept_place& place : places_)
+            if (place.holds &&
+                !lies_where_its_original_lies(place.member->geometry(),
+                                              place.member->original_node().geometry()) &&
+                left_on_original(place, motion))
                 place.member->geometry().mode_record() = place.record;
-        }
     }
 
 private:
@@ -285,6 +290,15 @@ private:
         transform record;
         bool holds;
     };
+
+    static bool left_on_original(const kept_place& place, const transform& motion) {
+        const internal_geometry& original = place.member->original_node().geometry();
+        const double reach =
+            std::abs(motion.scale) * extent_of(original.generic_point()) + extent_of(motion.translation());
+        const double within = (place.holds ? res_linear() : 0.0) + res_epsilon * reach;
+        return geometries_identical(place.member->geometry(), original, within, res_angular());
+    }
+
     std::vector<kept_place> places_;
 };
 
@@ -566,10 +580,20 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
     } else if (ties.member_distance) {
         follow_member_that_left(*this, *ties.member_distance, motion);
     }
-    if (scales && sized_by_its_tie_alone)
+    if (scales && sized_by_its_tie_alone) {
         scale_to_size(*this, motion, centre, ties);
-    else
+    } else if (scales) {
+        // The members that hold the set leave it the scale about their place, and the copies among them
+        // pass through the far places that the scale reaches all the same: one that these take off what it
+        // stands for by more than the resolution goes back onto it, where a split that brings the set onto
+        // the members that left it would otherwise find it apart, and hold the set where it is.
+        const kept_copies copies(members);
+        const transform held = followed_motion(motion);
         compose_transform(motion, false);
+        copies.put_back_holders_left_off(held);
+    } else {
+        compose_transform(motion, false);
+    }
     return true;
 }
 
