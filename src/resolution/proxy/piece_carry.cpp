@@ -284,6 +284,7 @@ bool stays_on_its_source(const g_node& copy, const g_node& source) {
     const bool both_where_the_pass_found_them =
         !has_a_place_in_this_pass(source) && !source.is_moved() && !ordered_in_this_pass(copy);
     if (both_where_the_pass_found_them) return true;
+    if (points_against(copy, source)) return false;
     if (copy.parent_set() && copy.is_line() && !either_carries_direction_alone(copy, source))
         return copy_sits_on(copy, source);
     return copy_matches(copy, source);

@@ -64,7 +64,8 @@ bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> 
 // been placed in this pass, by the part of its piece that the failure left free: then it is not where the
 // failure left it, and must meet what it stands for where it is. A line of a set holds its place in the set
 // as much as its direction, so its copy there meets it only along it, unless one of the two carries a
-// direction alone.
+// direction alone. Nor does a copy of a line meet it pointing the other way: the piece's constraints are read
+// at the copy, and an angle that holds there would be half a turn off at the line that the host reads.
 bool stays_on_its_source(const g_node& copy, const g_node& source);
 
 // The members that left a set at the place of one of its copies left with that copy, and the pass places them
