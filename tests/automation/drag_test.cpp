@@ -1446,5 +1446,31 @@ TEST(move, a_fixed_member_held_by_another_set_while_split_fails_where_its_own_se
     }
 }
 
+// The set t holds the spline k, and with it a copy of k's control point p, which lies in the set s with f.
+// The host moves f, free or fixed, which carries s and p; the copy stays with t, and the solve brings t after
+// p as one body, whether an evaluation came first or not. Where f is free nothing holds s, and everything
+// goes as far as f.
+TEST(move, a_set_carried_by_its_member_takes_the_set_of_a_spline_through_its_points_along) {
+    const vec2 f{8, 7}, p{-6, 1}, q{10, 8}, by{-7, -9};
+    for (const char* kind : {"set", "scalable_set"})
+        for (const char* fixed : {"", "fix f \n"})
+            for (const char* before : {"", "evaluate"}) {
+                SCOPED_TRACE(std::string(kind) + " / " + fixed + before);
+                host h(std::string("point f 8 7 \n point p -6 1 \n point q 10 8 \n spline k 2 p p p \n") +
+                       fixed + kind + " s p f \n set t k q \n" + before);
+                const RKN_m_and_e_outcome outcome = move_one(h, "f", {by.x, by.y});
+                EXPECT_TRUE(is_at(h, "f", f + by));
+                EXPECT_NEAR(distance(h.at("p"), h.at("f")), distance(p, f), 1e-7);
+                EXPECT_NEAR(distance(h.at("q"), h.at("p")), distance(q, p), 1e-7);
+                if (*fixed) {
+                    EXPECT_NE(outcome, RKN_M_AND_E_FAILED);
+                } else {
+                    EXPECT_EQ(outcome, RKN_M_AND_E_SOLVED_EXACTLY);
+                    EXPECT_TRUE(is_at(h, "p", p + by));
+                    EXPECT_TRUE(is_at(h, "q", q + by));
+                }
+            }
+}
+
 } // namespace
 } // namespace rkn::test

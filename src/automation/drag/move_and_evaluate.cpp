@@ -154,9 +154,10 @@ private:
         if (!std::ranges::all_of(set.dependants.attached, stays) ||
             !std::ranges::all_of(set.members, copy_stays))
             return return_to_start(set);
+        // A member outside the set goes with it, but the copies of it that other sets hold stay with those.
         for (g_node* member : set.dependants.attached)
             if (stands_outside(set, *member) && !member->is_fixed_geometry() && !is_dependent_curve(*member))
-                set_position_recursive(*member, followed);
+                place_outside_other_sets(*member, set, followed);
     }
 
     static set_g_node* set_of(g_node& node) {
@@ -245,7 +246,7 @@ private:
     // they stand in for it in the solve, which would otherwise find it moved and its proxies where it was.
     // Their own copies in other sets stay with those sets, which the solve brings onto them as one body.
     static void carry_outside_member(g_node& member, const set_g_node& set, const transform& motion) {
-        set_position_recursive(member, motion);
+        place_outside_other_sets(member, set, motion);
         if (!member.is_fixed_or_frozen()) return;
         for (g_node* proxy : member.sub_nodes())
             if (!proxy->parent_set()) place_outside_other_sets(*proxy, set, motion);
