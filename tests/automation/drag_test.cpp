@@ -1472,5 +1472,23 @@ TEST(move, a_set_carried_by_its_member_takes_the_set_of_a_spline_through_its_poi
             }
 }
 
+// The fixed p carries its set s, which holds a and b; the set t holds the spline k through them, and the
+// fixed e, which keeps t where it is. t cannot follow a and b, so the move fails and everything stays where
+// it was, whichever set was made first and whether an evaluation came first or not.
+TEST(move, a_set_that_holds_copies_of_the_members_of_a_carried_set_and_cannot_follow_fails_the_move) {
+    for (const char* made : {"set t e k \n set s b p a", "set s b p a \n set t e k"})
+        for (const char* before : {"", "evaluate"}) {
+            SCOPED_TRACE(std::string(made) + " / " + before);
+            host h("point p 7 -8 \n point a 3 3 \n point b -6 3 \n point e 6 10 \n spline k 2 a b b \n"
+                   "fix e p \n" +
+                   std::string(made) + "\n" + before);
+            EXPECT_EQ(move_one(h, "p", {-7, -10}), RKN_M_AND_E_FAILED);
+            EXPECT_TRUE(is_at(h, "p", {7, -8}));
+            EXPECT_TRUE(is_at(h, "a", {3, 3}));
+            EXPECT_TRUE(is_at(h, "b", {-6, 3}));
+            EXPECT_TRUE(is_at(h, "e", {6, 10}));
+        }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -310,9 +310,24 @@ bool left_by_its_set(const listed_node& entry) {
     });
 }
 
+// Calls `add` with the set of each copy of the node, and of each copy of those.
+template <class Add>
+void add_sets_of_copies(const g_node& node, const Add& add) {
+    std::vector<const g_node*> waiting{&node};
+    while (!waiting.empty()) {
+        const g_node* next = waiting.back();
+        waiting.pop_back();
+        for (const g_node* copy : next->sub_nodes()) {
+            add(copy->parent_set());
+            waiting.push_back(copy);
+        }
+    }
+}
+
 // The sets joined to those of the listed nodes, which a motion of these reaches: a set holds copies of the
 // control points of its splines, which may be members of another set, and while it is split it may hold a
 // member of another set itself. Each moves only as the others do, and none is among the sets of the nodes.
+// What holds a copy of a listed node itself follows that node as its own motion asks.
 std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
     std::vector<const g_node*> own, joined;
     for (const listed_node& entry : part.listed)
@@ -323,11 +338,22 @@ std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
         if (set && std::ranges::find(own, set) == own.end() && std::ranges::find(joined, set) == joined.end())
             joined.push_back(set);
     };
+    const auto add_sets_of_copies_unless_listed = [&part, &add](const g_node& node) {
+        if (std::ranges::none_of(part.listed,
+                                 [&node](const listed_node& entry) { return entry.node == &node; }))
+            add_sets_of_copies(node, add);
+    };
     std::vector<const g_node*> waiting = own;
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         const std::size_t before = joined.size();
-        for (const g_node& member : *waiting[i]->member_list()) add(member.original_node().home_set());
-        for (const g_node* member : waiting[i]->dependants.attached) add(member->parent_set());
+        for (const g_node& member : *waiting[i]->member_list()) {
+            add(member.original_node().home_set());
+            add_sets_of_copies_unless_listed(member.original_node());
+        }
+        for (const g_node* member : waiting[i]->dependants.attached) {
+            add(member->parent_set());
+            add_sets_of_copies_unless_listed(*member);
+        }
         waiting.insert(waiting.end(), joined.begin() + static_cast<std::ptrdiff_t>(before), joined.end());
     }
     return joined;
