@@ -1490,5 +1490,21 @@ TEST(move, a_set_that_holds_copies_of_the_members_of_a_carried_set_and_cannot_fo
         }
 }
 
+// The fixed f holds its set s with p, and the set t holds a copy of p for its spline k: the solve takes p out
+// of s, tied to f at its distance. f carries s and p by its motion, and the solve places p from f without
+// taking it along by f's motion a second time, which would turn the whole body about f: everything goes
+// exactly as far as f, of either kind of s, whether an evaluation came first or not.
+TEST(move, a_member_carried_out_of_its_split_set_does_not_follow_the_fixed_member_again) {
+    for (const char* kind : {"set", "scalable_set"})
+        for (const char* before : {"", "evaluate"}) {
+            SCOPED_TRACE(std::string(kind) + " / " + before);
+            host h(std::string("point f 8 7 \n point p -6 1 \n spline k 2 p p p \n fix f \n") + kind +
+                   " s p f \n set t k \n" + before);
+            EXPECT_EQ(move_one(h, "f", {-7, -9}), RKN_M_AND_E_SOLVED_EXACTLY);
+            EXPECT_TRUE(is_at(h, "f", {1, -2}));
+            EXPECT_TRUE(is_at(h, "p", {-13, -8}));
+        }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -154,10 +154,14 @@ private:
         if (!std::ranges::all_of(set.dependants.attached, stays) ||
             !std::ranges::all_of(set.members, copy_stays))
             return return_to_start(set);
-        // A member outside the set goes with it, but the copies of it that other sets hold stay with those.
+        // A member outside the set goes with it, marked as carried, but the copies of it that other sets hold
+        // stay with those.
         for (g_node* member : set.dependants.attached)
-            if (stands_outside(set, *member) && !member->is_fixed_geometry() && !is_dependent_curve(*member))
+            if (stands_outside(set, *member) && !member->is_fixed_geometry() &&
+                !is_dependent_curve(*member)) {
                 place_outside_other_sets(*member, set, followed);
+                member->flags.moved = true;
+            }
     }
 
     static set_g_node* set_of(g_node& node) {
@@ -244,10 +248,12 @@ private:
 
     // A member outside its split set takes its proxies outside the set along, a fixed or frozen one as well:
     // they stand in for it in the solve, which would otherwise find it moved and its proxies where it was.
-    // Their own copies in other sets stay with those sets, which the solve brings onto them as one body.
+    // Their own copies in other sets stay with those sets, which the solve brings onto them as one body. A
+    // free member is marked as carried: it has followed the motion, and the solve must not take it along
+    // with the moved geometry it is tied to a second time.
     static void carry_outside_member(g_node& member, const set_g_node& set, const transform& motion) {
         place_outside_other_sets(member, set, motion);
-        if (!member.is_fixed_or_frozen()) return;
+        if (!member.is_fixed_or_frozen()) return void(member.flags.moved = true);
         for (g_node* proxy : member.sub_nodes())
             if (!proxy->parent_set()) place_outside_other_sets(*proxy, set, motion);
     }
