@@ -1506,5 +1506,24 @@ TEST(move, a_member_carried_out_of_its_split_set_does_not_follow_the_fixed_membe
         }
 }
 
+// The fixed f carries its set s with p, which d ties to f as members of one set, and the set t of the spline
+// k through p follows. The solve takes p out of s while it places it, but p is a member of s all the same: d
+// lies between members of one set, and the move is exact, whichever set was made first and whether an
+// evaluation came first or not.
+TEST(move, a_constraint_between_members_of_a_set_that_the_solve_split_holds_when_the_move_is_told) {
+    for (const char* made : {"set s f p \n set t k q", "set t k q \n set s f p"})
+        for (const char* before : {"", "evaluate"}) {
+            SCOPED_TRACE(std::string(made) + " / " + before);
+            host h("point p 4 5 \n point f 2 -4 \n point q 0 -2 \n spline k 2 q p p \n fix f \n"
+                   "distance d f p 0 \n" +
+                   std::string(made) + "\n" + before);
+            EXPECT_EQ(move_one(h, "f", {4, 4}), RKN_M_AND_E_SOLVED_EXACTLY);
+            EXPECT_TRUE(is_at(h, "f", {6, 0}));
+            EXPECT_TRUE(is_at(h, "p", {8, 9}));
+            EXPECT_TRUE(is_at(h, "q", {4, 2}));
+            EXPECT_EQ(h.status("d"), "D_BETWEEN_SET_MEMBERS");
+        }
+}
+
 } // namespace
 } // namespace rkn::test
