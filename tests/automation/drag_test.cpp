@@ -1446,5 +1446,84 @@ TEST(move, a_fixed_member_held_by_another_set_while_split_fails_where_its_own_se
     }
 }
 
+// The set t holds the spline k, and with it a copy of k's control point p, which lies in the set s with f.
+// The host moves f, free or fixed, which carries s and p; the copy stays with t, and the solve brings t after
+// p as one body, whether an evaluation came first or not. Where f is free nothing holds s, and everything
+// goes as far as f.
+TEST(move, a_set_carried_by_its_member_takes_the_set_of_a_spline_through_its_points_along) {
+    const vec2 f{8, 7}, p{-6, 1}, q{10, 8}, by{-7, -9};
+    for (const char* kind : {"set", "scalable_set"})
+        for (const char* fixed : {"", "fix f \n"})
+            for (const char* before : {"", "evaluate"}) {
+                SCOPED_TRACE(std::string(kind) + " / " + fixed + before);
+                host h(std::string("point f 8 7 \n point p -6 1 \n point q 10 8 \n spline k 2 p p p \n") +
+                       fixed + kind + " s p f \n set t k q \n" + before);
+                const RKN_m_and_e_outcome outcome = move_one(h, "f", {by.x, by.y});
+                EXPECT_TRUE(is_at(h, "f", f + by));
+                EXPECT_NEAR(distance(h.at("p"), h.at("f")), distance(p, f), 1e-7);
+                EXPECT_NEAR(distance(h.at("q"), h.at("p")), distance(q, p), 1e-7);
+                if (*fixed) {
+                    EXPECT_NE(outcome, RKN_M_AND_E_FAILED);
+                } else {
+                    EXPECT_EQ(outcome, RKN_M_AND_E_SOLVED_EXACTLY);
+                    EXPECT_TRUE(is_at(h, "p", p + by));
+                    EXPECT_TRUE(is_at(h, "q", q + by));
+                }
+            }
+}
+
+// The fixed p carries its set s, which holds a and b; the set t holds the spline k through them, and the
+// fixed e, which keeps t where it is. t cannot follow a and b, so the move fails and everything stays where
+// it was, whichever set was made first and whether an evaluation came first or not.
+TEST(move, a_set_that_holds_copies_of_the_members_of_a_carried_set_and_cannot_follow_fails_the_move) {
+    for (const char* made : {"set t e k \n set s b p a", "set s b p a \n set t e k"})
+        for (const char* before : {"", "evaluate"}) {
+            SCOPED_TRACE(std::string(made) + " / " + before);
+            host h("point p 7 -8 \n point a 3 3 \n point b -6 3 \n point e 6 10 \n spline k 2 a b b \n"
+                   "fix e p \n" +
+                   std::string(made) + "\n" + before);
+            EXPECT_EQ(move_one(h, "p", {-7, -10}), RKN_M_AND_E_FAILED);
+            EXPECT_TRUE(is_at(h, "p", {7, -8}));
+            EXPECT_TRUE(is_at(h, "a", {3, 3}));
+            EXPECT_TRUE(is_at(h, "b", {-6, 3}));
+            EXPECT_TRUE(is_at(h, "e", {6, 10}));
+        }
+}
+
+// The fixed f holds its set s with p, and the set t holds a copy of p for its spline k: the solve takes p out
+// of s, tied to f at its distance. f carries s and p by its motion, and the solve places p from f without
+// taking it along by f's motion a second time, which would turn the whole body about f: everything goes
+// exactly as far as f, of either kind of s, whether an evaluation came first or not.
+TEST(move, a_member_carried_out_of_its_split_set_does_not_follow_the_fixed_member_again) {
+    for (const char* kind : {"set", "scalable_set"})
+        for (const char* before : {"", "evaluate"}) {
+            SCOPED_TRACE(std::string(kind) + " / " + before);
+            host h(std::string("point f 8 7 \n point p -6 1 \n spline k 2 p p p \n fix f \n") + kind +
+                   " s p f \n set t k \n" + before);
+            EXPECT_EQ(move_one(h, "f", {-7, -9}), RKN_M_AND_E_SOLVED_EXACTLY);
+            EXPECT_TRUE(is_at(h, "f", {1, -2}));
+            EXPECT_TRUE(is_at(h, "p", {-13, -8}));
+        }
+}
+
+// The fixed f carries its set s with p, which d ties to f as members of one set, and the set t of the spline
+// k through p follows. The solve takes p out of s while it places it, but p is a member of s all the same: d
+// lies between members of one set, and the move is exact, whichever set was made first and whether an
+// evaluation came first or not.
+TEST(move, a_constraint_between_members_of_a_set_that_the_solve_split_holds_when_the_move_is_told) {
+    for (const char* made : {"set s f p \n set t k q", "set t k q \n set s f p"})
+        for (const char* before : {"", "evaluate"}) {
+            SCOPED_TRACE(std::string(made) + " / " + before);
+            host h("point p 4 5 \n point f 2 -4 \n point q 0 -2 \n spline k 2 q p p \n fix f \n"
+                   "distance d f p 0 \n" +
+                   std::string(made) + "\n" + before);
+            EXPECT_EQ(move_one(h, "f", {4, 4}), RKN_M_AND_E_SOLVED_EXACTLY);
+            EXPECT_TRUE(is_at(h, "f", {6, 0}));
+            EXPECT_TRUE(is_at(h, "p", {8, 9}));
+            EXPECT_TRUE(is_at(h, "q", {4, 2}));
+            EXPECT_EQ(h.status("d"), "D_BETWEEN_SET_MEMBERS");
+        }
+}
+
 } // namespace
 } // namespace rkn::test

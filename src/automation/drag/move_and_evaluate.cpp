@@ -154,9 +154,14 @@ private:
         if (!std::ranges::all_of(set.dependants.attached, stays) ||
             !std::ranges::all_of(set.members, copy_stays))
             return return_to_start(set);
+        // A member outside the set goes with it, marked as carried, but the copies of it that other sets hold
+        // stay with those.
         for (g_node* member : set.dependants.attached)
-            if (stands_outside(set, *member) && !member->is_fixed_geometry() && !is_dependent_curve(*member))
-                set_position_recursive(*member, followed);
+            if (stands_outside(set, *member) && !member->is_fixed_geometry() &&
+                !is_dependent_curve(*member)) {
+                place_outside_other_sets(*member, set, followed);
+                member->flags.moved = true;
+            }
     }
 
     static set_g_node* set_of(g_node& node) {
@@ -243,10 +248,12 @@ private:
 
     // A member outside its split set takes its proxies outside the set along, a fixed or frozen one as well:
     // they stand in for it in the solve, which would otherwise find it moved and its proxies where it was.
-    // Their own copies in other sets stay with those sets, which the solve brings onto them as one body.
+    // Their own copies in other sets stay with those sets, which the solve brings onto them as one body. A
+    // free member is marked as carried: it has followed the motion, and the solve must not take it along
+    // with the moved geometry it is tied to a second time.
     static void carry_outside_member(g_node& member, const set_g_node& set, const transform& motion) {
-        set_position_recursive(member, motion);
-        if (!member.is_fixed_or_frozen()) return;
+        place_outside_other_sets(member, set, motion);
+        if (!member.is_fixed_or_frozen()) return void(member.flags.moved = true);
         for (g_node* proxy : member.sub_nodes())
             if (!proxy->parent_set()) place_outside_other_sets(*proxy, set, motion);
     }
@@ -309,9 +316,24 @@ bool left_by_its_set(const listed_node& entry) {
     });
 }
 
+// Calls `add` with the set of each copy of the node, and of each copy of those.
+template <class Add>
+void add_sets_of_copies(const g_node& node, const Add& add) {
+    std::vector<const g_node*> waiting{&node};
+    while (!waiting.empty()) {
+        const g_node* next = waiting.back();
+        waiting.pop_back();
+        for (const g_node* copy : next->sub_nodes()) {
+            add(copy->parent_set());
+            waiting.push_back(copy);
+        }
+    }
+}
+
 // The sets joined to those of the listed nodes, which a motion of these reaches: a set holds copies of the
 // control points of its splines, which may be members of another set, and while it is split it may hold a
 // member of another set itself. Each moves only as the others do, and none is among the sets of the nodes.
+// What holds a copy of a listed node itself follows that node as its own motion asks.
 std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
     std::vector<const g_node*> own, joined;
     for (const listed_node& entry : part.listed)
@@ -322,11 +344,22 @@ std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
         if (set && std::ranges::find(own, set) == own.end() && std::ranges::find(joined, set) == joined.end())
             joined.push_back(set);
     };
+    const auto add_sets_of_copies_unless_listed = [&part, &add](const g_node& node) {
+        if (std::ranges::none_of(part.listed,
+                                 [&node](const listed_node& entry) { return entry.node == &node; }))
+            add_sets_of_copies(node, add);
+    };
     std::vector<const g_node*> waiting = own;
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         const std::size_t before = joined.size();
-        for (const g_node& member : *waiting[i]->member_list()) add(member.original_node().home_set());
-        for (const g_node* member : waiting[i]->dependants.attached) add(member->parent_set());
+        for (const g_node& member : *waiting[i]->member_list()) {
+            add(member.original_node().home_set());
+            add_sets_of_copies_unless_listed(member.original_node());
+        }
+        for (const g_node* member : waiting[i]->dependants.attached) {
+            add(member->parent_set());
+            add_sets_of_copies_unless_listed(*member);
+        }
         waiting.insert(waiting.end(), joined.begin() + static_cast<std::ptrdiff_t>(before), joined.end());
     }
     return joined;

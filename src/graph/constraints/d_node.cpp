@@ -375,7 +375,14 @@ bool d_node::same_dimension_as(dimension_data& other, const g_node& first, const
 bool d_node::status_still_valid(bool recheck) {
     if (is_internal_constraint(*this)) return true;
     if (public_status == d_status::solved) return !recheck || check_satisfied();
-    return d_status_is_satisfied(public_status) && ends_fixed_relation() != fixity::free;
+    if (!d_status_is_satisfied(public_status)) return false;
+    // A member stands outside its rigid set while the solve has the set split, and is a member of it all the
+    // same.
+    if (const g_node* set = first().home_set();
+        public_status == d_status::between_set_members && set && set == second().home_set() &&
+        !set->is(geometry_kind::scalable_set) && !distance_direction(*this).line)
+        return true;
+    return ends_fixed_relation() != fixity::free;
 }
 
 void d_node::reset_status_and_data(trial_start start, bool keep_help_positions) {

@@ -149,7 +149,10 @@ void rigid_cluster_node::withdraw() {
 bool rigid_cluster_node::apply_solution(const solve_request& request) {
     transform motion;
     const bool waiting = is_resolved() && !withdrawn_;
-    const mode_result quality = waiting ? find_motion(request.move, motion) : mode_result::failed;
+    // A body whose geometry has been moved along already, as a set carries its members, does not follow its
+    // neighbours' motion again.
+    const bool follow = request.move && !placed_node().flags.moved;
+    const mode_result quality = waiting ? find_motion(follow, motion) : mode_result::failed;
     // A motion too small to take anything away from where a failure left it is carried out as any other.
     if (quality != mode_result::failed && !motion.is_negligible() &&
         would_move_a_node_left_unchanged(edges_[0]->node(), relation_)) {
