@@ -498,10 +498,11 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     return sized;
 }
 
-std::optional<transform> unshrunk_motion(const internal_geometry& g, double taken_scale, centred_size start,
+std::optional<transform> unshrunk_motion(const internal_geometry& g, taken_motion taken, centred_size start,
                                          centred_size now, double start_minor, double now_minor) {
     const transform &solved = g.record(record_slot::solved), &step_back = g.record(record_slot::previous);
-    if (!shrinks_past_start(taken_scale) || !shrinks_past_start(solved.scale) || !step_back.scale_is_one())
+    if (taken.back || !shrinks_past_start(taken.scale) || !shrinks_past_start(solved.scale) ||
+        !step_back.scale_is_one())
         return std::nullopt;
     const vec2 from = step_back.apply_point(start.centre);
     if (length(solved.apply_point(from) - now.centre) >
@@ -647,12 +648,12 @@ void internal_circle::refresh_from_host() {
         if (growth != 0 && std::abs(growth) < res_linear()) solved.offset0 -= growth;
     }
     const double taken_scale = std::exchange(absorbed_scale_, 1.0);
-    if (const std::optional<transform> kept =
-            kept_circle_motion(*this, taken_scale, std::exchange(taken_back_, false), {start, start_radius},
-                               {centre_, radius_}, radius_dimensioned_))
+    const bool taken_back = std::exchange(taken_back_, false);
+    if (const std::optional<transform> kept = kept_circle_motion(
+            *this, taken_scale, taken_back, {start, start_radius}, {centre_, radius_}, radius_dimensioned_))
         record(record_slot::solved) = *kept;
     else if (const std::optional<transform> unshrunk =
-                 unshrunk_motion(*this, taken_scale, {start, start_radius}, {centre_, radius_}))
+                 unshrunk_motion(*this, {taken_scale, taken_back}, {start, start_radius}, {centre_, radius_}))
         record(record_slot::solved) = *unshrunk;
 }
 
