@@ -31,6 +31,8 @@ bool scales_past_start(double scale, double grown = far_scale) {
     return std::abs(scale) > grown || std::abs(scale) * lost_start_factor < 1;
 }
 
+bool shrinks_past_start(double scale) { return std::abs(scale) * lost_start_factor < 1; }
+
 // Whether the record is kept again once the host has taken a motion of `scale`: where that scaled past the
 // start, or where it was an undo's, `taken_back`, and the next undo, its inverse, does.
 bool keeps_scale_after(double scale, bool taken_back) {
@@ -496,10 +498,12 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     return sized;
 }
 
-std::optional<transform> unshrunk_motion(const internal_geometry& g, centred_size start, centred_size now,
-                                         double start_minor, double now_minor) {
+std::optional<transform> unshrunk_motion(const internal_geometry& g, taken_motion taken, centred_size start,
+                                         centred_size now, double start_minor, double now_minor) {
     const transform &solved = g.record(record_slot::solved), &step_back = g.record(record_slot::previous);
-    if (!(std::abs(solved.scale) * lost_start_factor < 1) || !step_back.scale_is_one()) return std::nullopt;
+    if (taken.back || !shrinks_past_start(taken.scale) || !shrinks_past_start(solved.scale) ||
+        !step_back.scale_is_one())
+        return std::nullopt;
     const vec2 from = step_back.apply_point(start.centre);
     if (length(solved.apply_point(from) - now.centre) >
         start_rounding * res_epsilon * reach_of_place(now.centre))
@@ -643,12 +647,13 @@ void internal_circle::refresh_from_host() {
         const double growth = solved.apply_radius(start_radius) - start_radius;
         if (growth != 0 && std::abs(growth) < res_linear()) solved.offset0 -= growth;
     }
-    if (const std::optional<transform> kept =
-            kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), std::exchange(taken_back_, false),
-                               {start, start_radius}, {centre_, radius_}, radius_dimensioned_))
+    const double taken_scale = std::exchange(absorbed_scale_, 1.0);
+    const bool taken_back = std::exchange(taken_back_, false);
+    if (const std::optional<transform> kept = kept_circle_motion(
+            *this, taken_scale, taken_back, {start, start_radius}, {centre_, radius_}, radius_dimensioned_))
         record(record_slot::solved) = *kept;
     else if (const std::optional<transform> unshrunk =
-                 unshrunk_motion(*this, {start, start_radius}, {centre_, radius_}))
+                 unshrunk_motion(*this, {taken_scale, taken_back}, {start, start_radius}, {centre_, radius_}))
         record(record_slot::solved) = *unshrunk;
 }
 

@@ -27,15 +27,28 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
                                              centred_size start, centred_size now, double start_minor,
                                              double now_minor);
 
-// Once the host has taken the solved motion: where the solved record shrinks by more than
-// `lost_start_factor`, as one that brought a far grown set back in, it leads from the place that it shrank
-// from only to the rounding of where the host now has the centre, grown by as much, and an undo, which takes
-// the geometry back through that place to where the pass began, would bring that rounding out there. Where
-// the step back and the record lead from `start` to `now`, the record that turns as the solved one does and
-// gives the centre by a translation and the radii by offsets, which leads back to that place to its own
-// digits, as a point's does; nothing elsewhere. The minor radii are an ellipse's.
-std::optional<transform> unshrunk_motion(const internal_geometry& g, centred_size start, centred_size now,
-                                         double start_minor = 0, double now_minor = 0);
+// The motion that the host took since it last gave a circle or an ellipse: its scale, and whether it was an
+// undo's.
+struct taken_motion {
+    double scale = 1.0;
+    bool back = false;
+};
+
+// Once the host has taken the solved motion of a pass, which shrank by `taken.scale` since it last gave the
+// geometry: where that and the solved record shrink by more than `lost_start_factor`, as one that brought a
+// far grown set back in, the record leads from the place that it shrank from only to the rounding of where
+// the host now has the centre, grown by as much, and an undo, which takes the geometry back through that
+// place to where the pass began, would bring that rounding out there. Where the step back and the record lead
+// from `start` to `now`, the record that turns as the solved one does and gives the centre by a translation
+// and the radii by offsets, which leads back to that place to its own digits, as a point's does; nothing
+// elsewhere. Where the host took no such shrink, as where it is read again before an undo, the record stays:
+// a shrink to nothing leads any start to the place now, and the record that leads from there would undo
+// nothing. So does the record of an undo: it is the inverse of the one its pass left, as are those of the
+// other members of the set, and the next undo inverts them all again; rewritten for this member alone, its
+// record would lead it through the far place that the set left while the rest scale back. The minor radii are
+// an ellipse's.
+std::optional<transform> unshrunk_motion(const internal_geometry& g, taken_motion taken, centred_size start,
+                                         centred_size now, double start_minor = 0, double now_minor = 0);
 
 // What the solved motion has done to a point or a line since the host last gave it: the scale that it has
 // taken into the translation, and whether it was composed after the step back, as the incremental modes

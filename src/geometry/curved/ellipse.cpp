@@ -85,12 +85,14 @@ void internal_ellipse::refresh_from_host() {
     direction_ = host_unit_direction(frustum_ellipse_direction(ellipse));
     const double start_major = std::exchange(major_, frustum_ellipse_major_radius(ellipse));
     const double start_minor = std::exchange(minor_, frustum_ellipse_minor_radius(ellipse));
-    if (const std::optional<transform> kept =
-            kept_ellipse_motion(*this, std::exchange(absorbed_scale_, 1.0), std::exchange(taken_back_, false),
-                                {start, start_major}, {centre_, major_}, start_minor, minor_))
+    const double taken_scale = std::exchange(absorbed_scale_, 1.0);
+    const bool taken_back = std::exchange(taken_back_, false);
+    if (const std::optional<transform> kept = kept_ellipse_motion(
+            *this, taken_scale, taken_back, {start, start_major}, {centre_, major_}, start_minor, minor_))
         record(record_slot::solved) = *kept;
     else if (const std::optional<transform> unshrunk =
-                 unshrunk_motion(*this, {start, start_major}, {centre_, major_}, start_minor, minor_))
+                 unshrunk_motion(*this, {taken_scale, taken_back}, {start, start_major}, {centre_, major_},
+                                 start_minor, minor_))
         record(record_slot::solved) = *unshrunk;
     update_parameter_resolution();
     refresh_extensions();
