@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace rkn {
@@ -220,10 +221,45 @@ std::optional<vec2> meeting_point(const transform& unscaled, const transform& sc
 } // namespace
 
 void internal_geometry::settle_keeping_place(bool keep_solved) {
+    if (is_line()) return settle_line_keeping_place(keep_solved);
+    const internal_geometry& source = copy_source();
+    const bool copies = &source != this && (is_point() || is_circle()) &&
+                        current_position_mode() == position_mode::incremental;
+    // The start is the one this copy kept only while its step back is still the one that led there.
+    const internal_geometry& held = *this;
+    const bool kept = drag_start_ && same_bits(drag_start_->step_back, held.record(record_slot::previous));
+    const vec2 end = kept ? held.record(record_slot::solved).apply_point(drag_start_->place) : vec2{};
+    settle_mode_records(keep_solved);
+    if (!copies) return;
+    // A drag's records run from where it began: the step back leads from where the host now holds the
+    // source to where the copy began, by the copy's own motion. The solve may have left the source off the
+    // copy by up to the resolution, and that gap, carried back with the motion, parts this start from the
+    // one the copy had.
+    const vec2 now = source.generic_point(coords::base);
+    const vec2 start = held.record(record_slot::previous).apply_point(now);
+    if (!drag_start_) drag_start_ = std::make_unique<drag_start>();
+    bool keeps_start = false;
+    if (kept) {
+        // Only a call that moved the copy less than the resolution can leave such a gap; after a longer one
+        // the solve put the source on the copy, and the copy starts again from the source.
+        const vec2 shift = drag_start_->place - start;
+        keeps_start = length(end - drag_start_->end) <= res_linear() && length(shift) <= res_linear();
+        // A shift within the rounding of the place is the rounding of the records themselves.
+        if (keeps_start && length(shift) > start_rounding * res_epsilon * reach_of_place(now)) {
+            transform back = held.record(record_slot::previous);
+            back.translate(shift);
+            assign_record(record_slot::previous, back, known_value::none);
+        }
+    }
+    drag_start_->step_back = held.record(record_slot::previous);
+    drag_start_->end = kept ? end : start;
+    if (!keeps_start) drag_start_->place = start;
+}
+
+void internal_geometry::settle_line_keeping_place(bool keep_solved) {
     const internal_geometry& source = copy_source();
     const std::optional<transform> kept_back = inverse(source.record(record_slot::solved));
-    const bool copies = &source != this && (is_point() || is_line() || is_circle()) && kept_back &&
-                        current_position_mode() == position_mode::incremental;
+    const bool copies = &source != this && kept_back && current_position_mode() == position_mode::incremental;
     // A drag's records run from where it began: the source's step back, once settled, leads from where the
     // host holds it now to there, and the copy's record from there to where the copy now stands.
     const transform motion = record(record_slot::solved);
@@ -233,20 +269,14 @@ void internal_geometry::settle_keeping_place(bool keep_solved) {
     const vec2 now = source.generic_point(coords::base),
                left = motion.apply_point(source_back.apply_point(now));
     // A line's copy is off its source only across it, and by the angle between the two.
-    double gap = length(left - now), turn = 0;
-    if (is_line()) {
-        const vec2 direction = source.line_direction(coords::base);
-        gap = std::abs(cross(direction, left - now));
-        turn = std::abs(cross(direction, motion.rotate_vector(source_back.rotate_vector(direction))));
-    }
+    const vec2 direction = source.line_direction(coords::base);
+    const double gap = std::abs(cross(direction, left - now)),
+                 turn =
+                     std::abs(cross(direction, motion.rotate_vector(source_back.rotate_vector(direction))));
     // Only a step shorter than the resolution can leave the copy off its source in a way that the next step
     // would walk further; after a longer one the copy starts again from its source.
     const vec2 began = source_back.apply_point(now);
-    double source_turn = 0;
-    if (is_line()) {
-        const vec2 direction = source.line_direction(coords::base);
-        source_turn = std::abs(cross(direction, source_back.rotate_vector(direction)));
-    }
+    const double source_turn = std::abs(cross(direction, source_back.rotate_vector(direction)));
     if (length(began - now) > res_linear() || source_turn > res_angular()) return;
     const double rounding = start_rounding * res_epsilon * reach_of_place(now);
     if (gap > res_linear() || turn > res_angular() ||

@@ -358,12 +358,16 @@ public:
     // from by `prior_step_back`, its step back. The translation keeps that rounding whole where the set was
     // small when the pass began, and the set's scale, growing it again, would part the member from its set.
     void take_step_back_of_set(const internal_geometry& set, const transform& prior_step_back);
-    // Settles the records of a copy in a rigid set, through a drag. A copy of a point, a line or a circle
-    // that a step left off its source by no more than the resolution steps back from where the host now
-    // holds the source to where the drag began, so that it starts the next step where this one left it,
-    // with the set, and not on its source: a gap that each step may leave would otherwise gather, step by
-    // step, into the set's shape.
+    // Settles the records of a copy in a rigid set, through a drag. A copy of a point or a circle that a
+    // call moved by less than the resolution, and that the solve left off its source by no more than that,
+    // starts the next call where it started this one, with its set, and not where its source's gap, carried
+    // back, would put it: a gap that each call may leave would otherwise gather, call by call, into the set's
+    // shape.
     void settle_keeping_place(bool keep_solved);
+    // The same for a line: a copy that a step left off its source by no more than the resolution steps back
+    // from where the host now holds the source to where the drag began, so that it starts the next step
+    // where this one left it.
+    void settle_line_keeping_place(bool keep_solved);
     // A point put on another point, as a coincidence puts it, moved as that point did: its solved record
     // takes in the scale that the other's took in, so that once the host gives the place that both share,
     // the two keep one record and step back alike.
@@ -598,6 +602,15 @@ private:
     void* extension_item_ = nullptr;
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
+    // Where a copy in a rigid set that a drag pulls started the calls of the drag, and where the last one
+    // left it, with the step back that leads there: see `settle_keeping_place`. Dropped with the side
+    // buffers.
+    struct drag_start {
+        transform step_back;
+        vec2 place;
+        vec2 end;
+    };
+    std::unique_ptr<drag_start> drag_start_;
 
 public:
     g_snapshot* snapshot = nullptr; // destroyed with the geometry; seldom read, so kept off the first line

@@ -6,15 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <utility>
 
 namespace rkn {
 namespace {
-
-// Every number of the two alike, bit for bit.
-bool same_bits(const transform& a, const transform& b) { return std::memcmp(&a, &b, sizeof(transform)) == 0; }
 
 record_slot snapshot_slot() { return in_trial_mode() ? record_slot::trial : record_slot::solved; }
 
@@ -711,6 +707,7 @@ void internal_geometry::reset_transforms_and_buffers() {
 void internal_geometry::free_side_buffers() {
     side_buffer_.reset();
     settled_side_buffer_.reset();
+    drag_start_.reset();
 }
 
 bool internal_geometry::take_source_records() {

@@ -3,6 +3,7 @@
 
 #include "core/snapshot/records.h"
 
+#include <cstring>
 #include <memory>
 
 namespace rkn {
@@ -25,6 +26,11 @@ inline record_slot snapshot_mode_slot() { return in_trial_mode() ? record_slot::
 // The mode in which `which` reads a geometry where it is now.
 inline position_mode reading_mode(record_slot which) {
     return which == record_slot::trial ? position_mode::incremental_trial : position_mode::incremental;
+}
+
+// Every number of the two alike, bit for bit.
+inline bool same_bits(const transform& a, const transform& b) {
+    return std::memcmp(&a, &b, sizeof(transform)) == 0;
 }
 
 // A transform that collapses everything has no inverse; it is taken back by doing nothing.
