@@ -454,6 +454,31 @@ private:
 
 } // namespace
 
+rings_with_detached_edges::rings_with_detached_edges(const node_list& list) {
+    const auto note = [&](edge_ring& ring) {
+        if (ring.attached_count() == ring.size()) return;
+        noted_ring& noted = rings_.emplace_back(noted_ring{&ring, ring.attached_count(), {}});
+        for (half_edge& edge : ring.all()) noted.members.push_back(&edge);
+    };
+    for (g_node& node : list.deep()) {
+        note(node.incident);
+        note(node.radius_edges);
+    }
+}
+
+void rings_with_detached_edges::sort_again() const {
+    for (const noted_ring& noted : rings_) {
+        if (noted.ring->attached_count() == noted.attached) continue;
+        // What the reset made stays at the front, as it would stand in a ring that the sort left whole.
+        std::vector<half_edge*> made;
+        for (half_edge& edge : noted.ring->attached())
+            if (std::find(noted.members.begin(), noted.members.end(), &edge) == noted.members.end())
+                made.push_back(&edge);
+        noted.ring->sort();
+        for (auto edge = made.rbegin(); edge != made.rend(); ++edge) (*edge)->move_first();
+    }
+}
+
 void partition_sort_lists(partition& p, bool with_inversions_cleared) {
     const kept_room room;
     std::vector<g_order_key>& node_keys = room.node_keys();

@@ -142,12 +142,14 @@ void partition_sort_and_reset_nodes(partition& p, bool keep_data) {
     // first.
     for (node_list* list : {&p.resolved_list, &p.unresolved_list})
         for (g_node& node : list->deep()) node.geometry().inversion = {};
+    const rings_with_detached_edges detached(p.unknown_list);
     partition_sort_lists(p, true);
     // A variable's reset of its transforms also stores its value, which may reach a dimension: where
     // variables live, the reset of the nodes resets the transforms again, so that the stores are those of
     // the two calls one after the other.
     const bool repeats_stores = live_nodes_of_kind(geometry_kind::scalar_unknown) > 0;
     reset_nodes(p, keep_data, repeats_stores ? transforms::to_reset : transforms::reset_already);
+    detached.sort_again();
 }
 
 void partition_reset_transforms(partition& p) {

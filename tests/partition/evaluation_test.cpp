@@ -1,5 +1,8 @@
 #include "core/engine_core.h"
 #include "geometry/internal_geometry.h"
+#include "graph/constraints/d_node.h"
+#include "graph/g_node.h"
+#include "graph/node_status.h"
 #include "host/context.h"
 #include "partition/counts.h"
 #include "partition/partition.h"
@@ -169,6 +172,61 @@ TEST(Evaluation, AnUndoThatTakesNothingBackTellsTheHostOfADimensionThatNoLongerH
     EXPECT_EQ(h.status("k"), "D_NOT_SOLVED");
     EXPECT_EQ(told, (std::vector<std::pair<d_node_status, d_node_status>>{{D_SOLVED, D_NOT_SOLVED}}));
     EXPECT_TRUE(lies_at(h.at("b"), {1, 0}));
+}
+
+// The internal status of every node and constraint of the host, as the plan of the last evaluation left it.
+std::vector<std::string> internal_statuses(const host& h) {
+    std::vector<std::string> statuses;
+    for (const item& it : h.items()) {
+        const graph_element* node = it.as<g_node>();
+        if (!node) node = it.as<d_node>();
+        if (node) statuses.push_back(it.name + " " + node_status_name(node->status()));
+    }
+    return statuses;
+}
+
+// The class numbering meets n1's direction by two ways that disagree, and blames the constraint that it
+// crosses last. Each evaluation leaves other constraints detached, and the reset of the next attaches them at
+// the front of their rings: unless the rings are sorted again, the numbering crosses them first, and each
+// evaluation plans the sketch otherwise than the one before.
+constexpr std::string_view directions_held_two_ways = R"(
+    line n1 1 -9 0 8
+    line n2 -3 -7 0 1
+    line n3 1 7 0 -10
+    point n5 4 5
+    parallel n6 n3 n1
+    line n7 -3 -2 0 1
+    line n8 -4 4 0 1
+    perpendicular n10 n7 n1
+    parallel n11 n8 n7
+    re_evaluate
+    parallel n12 n1 n3
+    parallel n13 n2 n3
+    set n15 n5 n7 n2
+    fix n8
+    scalable_set n16 n1 n8
+)";
+
+TEST(Evaluation, PlansASketchThatNothingChangedAsTheEvaluationBefore) {
+    host h(directions_held_two_ways);
+    h.evaluate();
+    const std::vector<std::string> first = internal_statuses(h);
+    for (int again = 1; again <= 2; ++again) {
+        h.evaluate();
+        EXPECT_EQ(internal_statuses(h), first) << "evaluated again " << again << " times";
+    }
+}
+
+// A drag sorts the lists as a full evaluation does, so that each of its steps from the same places plans
+// alike.
+TEST(Evaluation, PlansEachStepOfADragThatMovesNothingAlike) {
+    host h(directions_held_two_ways);
+    h.run("evaluate \n drag n3 0 0 1");
+    const std::vector<std::string> first = internal_statuses(h);
+    for (int again = 1; again <= 2; ++again) {
+        h.run("drag n3 0 0 1");
+        EXPECT_EQ(internal_statuses(h), first) << "dragged again " << again << " times";
+    }
 }
 
 TEST(Evaluation, ChangingChiralityChoosesTheOtherSide) {

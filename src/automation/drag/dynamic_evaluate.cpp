@@ -389,8 +389,14 @@ void begin_drag(partition& part, evaluation_kind kind) {
     part.forget_evaluation_for_drag();
     part.kind = kind;
     set_position_mode(position_mode::solved);
-    if (current_options().drag_consistent_behaviour) partition_sort_lists(part);
-    partition_reset_nodes(part);
+    if (current_options().drag_consistent_behaviour) {
+        const rings_with_detached_edges detached(part.unknown_list);
+        partition_sort_lists(part);
+        partition_reset_nodes(part);
+        detached.sort_again();
+    } else {
+        partition_reset_nodes(part);
+    }
     clear_inversions(part);
 }
 
