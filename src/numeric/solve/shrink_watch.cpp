@@ -4,6 +4,7 @@
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "numeric/assembly/freedom_layout.h"
+#include "numeric/solve/system.h"
 #include "numeric/subproblem.h"
 
 #include <algorithm>
@@ -18,26 +19,13 @@ namespace {
 // end's coordinates and of the sum that moved them there.
 constexpr double last_places_told = 4;
 
-double scale_of(const scalable_set_g_node& set) { return std::abs(set.geometry().mode_transform().scale); }
-
-bool has_centre(const g_node& member) {
-    const internal_geometry& shape = member.geometry();
-    return is_point_or_circle(shape.kind()) || shape.is_ellipse();
-}
-
-// The lengths that are watched run from the set's first centre: a scale changes each by its factor.
-std::optional<vec2> first_centre(const scalable_set_g_node& set) {
-    for (const g_node& member : set.members)
-        if (has_centre(member)) return member.geometry().generic_point();
-    return std::nullopt;
-}
-
 } // namespace
 
 shrink_watch::shrink_watch(const subproblem& sub) {
     for (const member_record& member : sub.members) {
-        const auto* set = node_cast<scalable_set_g_node>(*member.node);
-        if (!set || !member.has_unknown(scale_freedom)) continue;
+        const scalable_set_g_node* set = set_scaled_by(member);
+        if (!set) continue;
+        // The lengths that are watched run from the set's first centre: a scale changes each by its factor.
         const std::optional<vec2> from = first_centre(*set);
         const double scale = scale_of(*set);
         if (!from || scale == 0) continue;

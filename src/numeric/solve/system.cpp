@@ -52,11 +52,11 @@ deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& suc
 // A point that every length of a scalable set can be measured from: its first centre, else where its first
 // two lines that cross meet, else a point of its first line.
 std::optional<vec2> set_reference_point(const scalable_set_g_node& set) {
+    if (const std::optional<vec2> centre = first_centre(set)) return centre;
     const internal_geometry* first_line = nullptr;
     std::optional<vec2> crossing;
     for (const g_node& member : set.members) {
         const internal_geometry& shape = member.geometry();
-        if (is_point_or_circle(shape.kind()) || shape.is_ellipse()) return shape.generic_point();
         if (!shape.is_line() || crossing) continue;
         if (!first_line)
             first_line = &shape;
@@ -77,7 +77,7 @@ double width_of(const scalable_set_g_node& set) {
     for (const g_node& member : set.members) {
         const internal_geometry& shape = member.geometry();
         if (shape.is_line()) width = std::max(width, point_distance_to_g(*reference, shape));
-        if (!is_point_or_circle(shape.kind()) && !shape.is_ellipse()) continue;
+        if (!has_centre(member)) continue;
         width = std::max(width, distance(shape.generic_point(), *reference));
         if (member.is_fixed_geometry()) continue;
         if (shape.is_circle()) width = std::max(width, std::abs(shape.circle_radius()));
@@ -206,6 +206,17 @@ const scalable_set_g_node* set_scaled_by(const member_record& member) {
 }
 
 double scale_of(const scalable_set_g_node& set) { return std::abs(set.geometry().mode_transform().scale); }
+
+bool has_centre(const g_node& member) {
+    const internal_geometry& shape = member.geometry();
+    return is_point_or_circle(shape.kind()) || shape.is_ellipse();
+}
+
+std::optional<vec2> first_centre(const scalable_set_g_node& set) {
+    for (const g_node& member : set.members)
+        if (has_centre(member)) return member.geometry().generic_point();
+    return std::nullopt;
+}
 
 bool some_set_shrunk_to_a_point(const subproblem& sub) {
     return std::ranges::any_of(sub.members, [&](const member_record& member) {

@@ -1,14 +1,17 @@
 // What every numeric solve does with an assembled system: evaluate it, linearise it, move it and test it.
 #pragma once
 
+#include "foundation/vec2.h"
 #include "numeric/equations/equation.h"
 #include "numeric/solve/linearisation.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace rkn {
 
+class g_node;
 class scalable_set_g_node;
 struct member_record;
 
@@ -46,6 +49,10 @@ bool some_set_shrunk_to_a_point(const subproblem& sub);
 const scalable_set_g_node* set_scaled_by(const member_record& member);
 // The factor by which the motion of the present position mode scales the set.
 double scale_of(const scalable_set_g_node& set);
+// Points, circles and ellipses, whose centres a scale moves towards or away from each other.
+bool has_centre(const g_node& member);
+// The centre of the set's first member that has one.
+std::optional<vec2> first_centre(const scalable_set_g_node& set);
 
 // Keeps the solution; `loosely` when it holds within the resolutions only.
 void subdiagram_finish(subproblem& sub, bool loosely);
