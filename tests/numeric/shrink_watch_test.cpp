@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <sstream>
 
 namespace rkn::test {
 namespace {
@@ -31,14 +31,20 @@ const shrink_case cases[] = {
     {"far_shrunk_a_little_and_grown", 5e11, 1e-3, 0.5, 210, false},
     {"far_only_grown", 5e11, 1e-3, 1, 210, false},
     {"near_shrunk_and_grown_back", 5, 1e-3, 0.02, 210, false},
+    // A gap that cannot be told from nothing, below the resolution or within the rounding of its place, is
+    // lost at any scale: it says nothing of the set's shape.
+    {"near_gap_below_the_resolution_shrunk_and_grown_back", 5, 1e-9, 1e-6, 1, false},
+    {"far_gap_within_the_rounding_shrunk_a_little_and_grown", 5e11, 2e-4, 0.3, 1000, false},
 };
 
 TEST(ShrinkWatch, TellsASetGrownBackFromAScaleThatRoundedItsShapeAway) {
     for (const shrink_case& given : cases) {
         SCOPED_TRACE(given.name);
-        const std::string x = std::to_string(given.x);
-        host h("point a " + x + " 0\npoint b " + x + " " + std::to_string(given.gap) + "\npoint p " + x +
-               " 7\nfix p\nscalable_set s a b\ndistance k b p 3\ndistance j a p 9\n");
+        std::ostringstream script;
+        script.precision(17);
+        script << "point a " << given.x << " 0\npoint b " << given.x << " " << given.gap << "\npoint p "
+               << given.x << " 7\nfix p\nscalable_set s a b\ndistance k b p 3\ndistance j a p 9\n";
+        host h(script.str());
         drawn_subproblem sub(h, {"s", "p"}, {"k", "j"});
         ASSERT_TRUE(subproblem_build_system(sub, {}).built);
         const member_record* record = nullptr;

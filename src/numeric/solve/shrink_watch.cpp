@@ -4,6 +4,7 @@
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "numeric/assembly/freedom_layout.h"
+#include "numeric/solve/system.h"
 #include "numeric/subproblem.h"
 
 #include <algorithm>
@@ -18,39 +19,29 @@ namespace {
 // end's coordinates and of the sum that moved them there.
 constexpr double last_places_told = 4;
 
-double scale_of(const scalable_set_g_node& set) { return std::abs(set.geometry().mode_transform().scale); }
-
-bool has_centre(const g_node& member) {
-    const internal_geometry& shape = member.geometry();
-    return is_point_or_circle(shape.kind()) || shape.is_ellipse();
-}
-
-// The lengths that are watched run from the set's first centre: a scale changes each by its factor.
-std::optional<vec2> first_centre(const scalable_set_g_node& set) {
-    for (const g_node& member : set.members)
-        if (has_centre(member)) return member.geometry().generic_point();
-    return std::nullopt;
-}
-
 } // namespace
 
 shrink_watch::shrink_watch(const subproblem& sub) {
     for (const member_record& member : sub.members) {
-        const auto* set = node_cast<scalable_set_g_node>(*member.node);
-        if (!set || !member.has_unknown(scale_freedom)) continue;
+        const scalable_set_g_node* set = set_scaled_by(member);
+        if (!set) continue;
+        // A set whose centres all lie in one place has no length for a scale to change.
         const std::optional<vec2> from = first_centre(*set);
         const double scale = scale_of(*set);
         if (!from || scale == 0) continue;
-        watched_set watched{.set = set, .start_scale = scale, .least_scale = scale, .unit = 0, .lengths = {}};
         double reach = 0;
+        bool has_length = false;
         for (const g_node& other : set->members) {
             if (!has_centre(other)) continue;
             const vec2 centre = other.geometry().generic_point();
             reach = std::max(reach, extent_of(centre));
-            if (const double length = distance(centre, *from); length > 0) watched.lengths.push_back(length);
+            has_length = has_length || distance(centre, *from) > 0;
         }
-        watched.unit = std::numeric_limits<double>::epsilon() * reach;
-        if (!watched.lengths.empty()) sets_.push_back(std::move(watched));
+        if (!has_length) continue;
+        sets_.push_back({.set = set,
+                         .start_scale = scale,
+                         .least_scale = scale,
+                         .unit = std::numeric_limits<double>::epsilon() * reach});
     }
 }
 
@@ -66,12 +57,12 @@ bool shrink_watch::lost_its_shape() const {
         // The rounding at the least scale, grown with the set since, against the rounding that the numbers
         // would carry had the set only grown: the shrink matters where it is the larger, and more than the
         // resolution.
+        // A length that the least scale rounded away and that has grown back to be told again is lost by
+        // this measure too: one that it alone would find lies below the resolution where the solve ends, or
+        // within the rounding of its place where it starts, and so says nothing of the set's shape.
         const double regrown_rounding = watched.unit * now / least;
         const double held_rounding = last_places_told * watched.unit * std::max(1.0, now);
-        if (regrown_rounding > held_rounding && regrown_rounding > res_linear()) return true;
-        return std::any_of(watched.lengths.begin(), watched.lengths.end(), [&](double length) {
-            return length * least < watched.unit && length * now >= last_places_told * watched.unit;
-        });
+        return regrown_rounding > held_rounding && regrown_rounding > res_linear();
     });
 }
 

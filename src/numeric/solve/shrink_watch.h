@@ -2,7 +2,8 @@
 // their rounding, a few units in their last place, whatever the set's scale. A solve that shrinks such a set
 // and grows it again grows that rounding with it: from a set shrunk tenfold, a length comes back good only to
 // ten times what the host's numbers hold, and from a set shrunk until one of its lengths was below a unit in
-// the last place, that length does not come back at all. Either way the set has lost its shape.
+// the last place, that length does not come back at all. Either way the set has lost its shape, unless all
+// it lost is finer than the resolution.
 #pragma once
 
 #include <vector>
@@ -20,7 +21,7 @@ public:
     // Notes how far each set has shrunk; after every step.
     void note();
     // Whether a set has grown again from a scale at which its numbers rounded its shape more coarsely than
-    // they hold it now, or rounded one of its lengths away.
+    // they hold it now, and by more than the resolution.
     bool lost_its_shape() const;
 
 private:
@@ -29,7 +30,6 @@ private:
         double start_scale = 1;
         double least_scale = 1;
         double unit = 0; // a unit in the last place of the set's farthest numbers
-        std::vector<double> lengths;
     };
     std::vector<watched_set> sets_;
 };

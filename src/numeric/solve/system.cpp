@@ -3,8 +3,11 @@
 #include "curves/measure/dependence.h"
 #include "foundation/deep_call.h"
 #include "foundation/scoped_value.h"
+#include "geometry/position_mode.h"
 #include "geometry/relations/distances.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/queries/collections.h"
+#include "graph/unknowns/r_node.h"
 #include "kinds/sets/set_node.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/entries.h"
@@ -49,11 +52,11 @@ deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& suc
 // A point that every length of a scalable set can be measured from: its first centre, else where its first
 // two lines that cross meet, else a point of its first line.
 std::optional<vec2> set_reference_point(const scalable_set_g_node& set) {
+    if (const std::optional<vec2> centre = first_centre(set)) return centre;
     const internal_geometry* first_line = nullptr;
     std::optional<vec2> crossing;
     for (const g_node& member : set.members) {
         const internal_geometry& shape = member.geometry();
-        if (is_point_or_circle(shape.kind()) || shape.is_ellipse()) return shape.generic_point();
         if (!shape.is_line() || crossing) continue;
         if (!first_line)
             first_line = &shape;
@@ -74,13 +77,34 @@ double width_of(const scalable_set_g_node& set) {
     for (const g_node& member : set.members) {
         const internal_geometry& shape = member.geometry();
         if (shape.is_line()) width = std::max(width, point_distance_to_g(*reference, shape));
-        if (!is_point_or_circle(shape.kind()) && !shape.is_ellipse()) continue;
+        if (!has_centre(member)) continue;
         width = std::max(width, distance(shape.generic_point(), *reference));
         if (member.is_fixed_geometry()) continue;
         if (shape.is_circle()) width = std::max(width, std::abs(shape.circle_radius()));
         if (shape.is_ellipse()) width = std::max(width, std::abs(shape.ellipse_major_radius()));
     }
     return width;
+}
+
+// Where a length of the set that a dimension holds lies now: a member's radius, or a distance between two
+// members. Such a length, asked to be nothing, can be met only by a set of no size.
+std::optional<double> length_held_within(d_node_base& dimension, const scalable_set_g_node& set) {
+    if (r_node* radius = dimension.as_r_node())
+        return radius->geometry && radius->geometry->parent_set() == &set ? radius->measure() : std::nullopt;
+    d_node* length = dimension.as_d_node();
+    if (!length || !group_internal_distance(*length) || length->first().parent_set() != &set)
+        return std::nullopt;
+    return length->measured_value();
+}
+
+// A length that the dimension holds in the set, which could be told from nothing where the host has the set,
+// and now cannot. The dimension holds it apart from the set's scale, so it is measured there again.
+bool shrunk_to_nothing(d_node_base& dimension, const scalable_set_g_node& set) {
+    const std::optional<double> now = length_held_within(dimension, set);
+    if (!now || std::abs(*now) >= res_linear()) return false;
+    const position_mode_scope as_held(position_mode::original);
+    const std::optional<double> held = length_held_within(dimension, set);
+    return held && std::abs(*held) >= res_linear();
 }
 
 } // namespace
@@ -176,12 +200,35 @@ bool some_set_held_at_least_scale(const subproblem& sub) {
     return std::ranges::any_of(sub.members, held) || std::ranges::any_of(sub.carried_members, held);
 }
 
+const scalable_set_g_node* set_scaled_by(const member_record& member) {
+    const auto* set = node_cast<scalable_set_g_node>(*member.node);
+    return set && member.has_unknown(scale_freedom) ? set : nullptr;
+}
+
+double scale_of(const scalable_set_g_node& set) { return std::abs(set.geometry().mode_transform().scale); }
+
+bool has_centre(const g_node& member) {
+    const internal_geometry& shape = member.geometry();
+    return is_point_or_circle(shape.kind()) || shape.is_ellipse();
+}
+
+std::optional<vec2> first_centre(const scalable_set_g_node& set) {
+    for (const g_node& member : set.members)
+        if (has_centre(member)) return member.geometry().generic_point();
+    return std::nullopt;
+}
+
 bool some_set_shrunk_to_a_point(const subproblem& sub) {
-    return std::ranges::any_of(sub.members, [](const member_record& member) {
-        const auto* set = node_cast<scalable_set_g_node>(*member.node);
-        if (!set || !member.has_unknown(scale_freedom)) return false;
-        const double scale = std::abs(set->geometry().mode_transform().scale), width = width_of(*set);
-        return scale < 1 && width < res_linear() && width >= scale * res_linear();
+    return std::ranges::any_of(sub.members, [&](const member_record& member) {
+        const scalable_set_g_node* set = set_scaled_by(member);
+        if (!set) return false;
+        const double scale = scale_of(*set);
+        if (scale >= 1) return false;
+        // The set's width scales with it, so where it stood at its full size it was as much wider.
+        const double width = width_of(*set);
+        if (width < res_linear() && width >= scale * res_linear()) return true;
+        return std::ranges::any_of(
+            sub.entries, [&](const constraint_entry& entry) { return shrunk_to_nothing(*entry.node, *set); });
     });
 }
 

@@ -1,13 +1,19 @@
 // What every numeric solve does with an assembled system: evaluate it, linearise it, move it and test it.
 #pragma once
 
+#include "foundation/vec2.h"
 #include "numeric/equations/equation.h"
 #include "numeric/solve/linearisation.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace rkn {
+
+class g_node;
+class scalable_set_g_node;
+struct member_record;
 
 // Sets the fine tolerances: the rounding error at the sub-problem's size, but never above the resolutions.
 void set_fine_tolerances(subproblem& sub);
@@ -34,8 +40,19 @@ void forget_least_scale_holds(subproblem& sub);
 bool some_set_held_at_least_scale(const subproblem& sub);
 // Nor is a solve that shrank a scalable set from a shape to one narrower than the resolution: a point to the
 // engine, whose shape no later growth can read back. It reaches there by steps that each keep above the least
-// scale, where a length of the set is asked to be nothing.
+// scale, where a length of the set is asked to be nothing. A radius or a distance within the set that a
+// dimension asks to be nothing shrinks the set as far, however wide the rest of it: the length is lost
+// where the set is not yet narrower than the resolution, and with it the size that the dimension gives.
 bool some_set_shrunk_to_a_point(const subproblem& sub);
+
+// The scalable set whose scale the solve moves, when the member is one; else null.
+const scalable_set_g_node* set_scaled_by(const member_record& member);
+// The factor by which the motion of the present position mode scales the set.
+double scale_of(const scalable_set_g_node& set);
+// Points, circles and ellipses, whose centres a scale moves towards or away from each other.
+bool has_centre(const g_node& member);
+// The centre of the set's first member that has one.
+std::optional<vec2> first_centre(const scalable_set_g_node& set);
 
 // Keeps the solution; `loosely` when it holds within the resolutions only.
 void subdiagram_finish(subproblem& sub, bool loosely);
