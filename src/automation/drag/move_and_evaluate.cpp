@@ -419,15 +419,28 @@ bool left_by_its_set(const listed_node& entry) {
     });
 }
 
-// The sets joined to those of the listed nodes, which a motion of these reaches: a set holds copies of the
-// control points of its splines, which may be members of another set, and while it is split it may hold a
-// member of another set itself. Each moves only as the others do, and none is among the sets of the nodes.
-std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
-    std::vector<const g_node*> own, joined;
-    for (const listed_node& entry : part.listed)
-        if (const g_node* set = entry.node->dependants.set ? entry.node->dependants.set : entry.node;
-            set->member_list() && std::ranges::find(own, set) == own.end())
-            own.push_back(set);
+// The sets that the listed nodes move: a listed set, the set of a listed member, and the sets that hold
+// copies of a listed point that lies in none.
+std::vector<const g_node*> sets_of_the_listed(const partition& part) {
+    std::vector<const g_node*> own;
+    const auto add = [&own](const g_node* set) {
+        if (set->member_list() && std::ranges::find(own, set) == own.end()) own.push_back(set);
+    };
+    for (const listed_node& entry : part.listed) {
+        if (entry.node->dependants.set) add(entry.node->dependants.set);
+        add(entry.node);
+        if (carried_as_a_copy(*entry.node))
+            for (const set_g_node* set : sets_holding_copies_of(*entry.node)) add(set);
+    }
+    return own;
+}
+
+// The sets joined to those of the listed nodes, `own`, which a motion of these reaches: a set holds copies of
+// the control points of its splines, which may be members of another set, or stand in no set and have copies
+// in further sets, and while it is split it may hold a member of another set itself. Each moves only as the
+// others do, and none is among the sets of the nodes.
+std::vector<const g_node*> sets_joined_to(const std::vector<const g_node*>& own) {
+    std::vector<const g_node*> joined;
     const auto add = [&own, &joined](const g_node* set) {
         if (set && std::ranges::find(own, set) == own.end() && std::ranges::find(joined, set) == joined.end())
             joined.push_back(set);
@@ -435,21 +448,22 @@ std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
     std::vector<const g_node*> waiting = own;
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         const std::size_t before = joined.size();
-        for (const g_node& member : *waiting[i]->member_list()) add(member.original_node().home_set());
+        for (const g_node& member : *waiting[i]->member_list()) {
+            add(member.original_node().home_set());
+            for (const set_g_node* set : sets_holding_copies_of(member.original_node())) add(set);
+        }
         for (const g_node* member : waiting[i]->dependants.attached) add(member->parent_set());
         waiting.insert(waiting.end(), joined.begin() + static_cast<std::ptrdiff_t>(before), joined.end());
     }
     return joined;
 }
 
-// The solve left the set of a moved node, or a set joined to those, apart from a member that it holds a copy
-// of: the motion was carried out with that set out of its shape.
+// The solve left a set that the move placed, or a set joined to those, apart from a member that it holds a
+// copy of: the motion was carried out with that set out of its shape.
 bool set_left_apart(const partition& part) {
-    const auto parted = [](const g_node* set) { return set && parted_from_its_set(*set); };
-    return std::ranges::any_of(
-               part.listed,
-               [&parted](const listed_node& entry) { return parted(entry.node->dependants.set); }) ||
-           std::ranges::any_of(sets_joined_to_the_listed(part), parted);
+    const auto parted = [](const g_node* set) { return parted_from_its_set(*set); };
+    const std::vector<const g_node*> own = sets_of_the_listed(part);
+    return std::ranges::any_of(own, parted) || std::ranges::any_of(sets_joined_to(own), parted);
 }
 
 // A move that fails shows the host nothing of what its solve did on the way: the partition goes back to where
