@@ -1516,5 +1516,17 @@ TEST(move, a_listed_set_that_the_solve_leaves_apart_from_a_control_point_fails_a
         EXPECT_TRUE(is_at(h, name, at)) << name;
 }
 
+// The move of p2 fails: p0 cannot meet the fixed p1, for its set holds it by the fixed c1. The spline k0
+// through the points of the two sets goes back with its points, not to where the solve's first pass had
+// shaken them.
+TEST(move, a_spline_whose_points_lie_in_sets_goes_back_with_them_when_the_move_fails) {
+    host h("point p0 10 -1 \n point p1 8 6 \n point p2 -2 -8 \n circle c1 9 -6 5 \n spline k0 2 p0 p2 p1 \n"
+           "fix p1 c1 \n coincident d0 p0 p1 \n scalable_set s0 p2 p1 \n set s1 p0 c1");
+    EXPECT_EQ(move_one(h, "p2", {-9, 1}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "p2", {-2, -8}));
+    EXPECT_TRUE(lies_at(h.on_curve("k0", 0).point, {10, -1}));
+    EXPECT_TRUE(lies_at(h.on_curve("k0", 0.5).point, {3.5, -2.75}));
+}
+
 } // namespace
 } // namespace rkn::test

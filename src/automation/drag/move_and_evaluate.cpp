@@ -470,10 +470,13 @@ bool set_left_apart(const partition& part) {
 // the move found it, the listed nodes with the rest, as a move that fails before it places anything leaves
 // them. The reset erases the nodes that the solve made and puts the geometry back in the partition's lists,
 // but their records still hold the failed solve's motions, which are what the host would be shown. A set
-// takes its members back with it.
+// takes its members back with it, and a curve follows the points that define it, which a record does not
+// carry: a spline would keep the shape that the solve gave it on the way.
 void return_to_where_the_move_began(partition& part) {
     const position_mode_scope solved(position_mode::solved);
     for (g_node& node : part.unknown_list) node.refresh_mode_transform(false);
+    partition_refresh_splines(part, true, true);
+    partition_refresh_parametric(part);
 }
 
 bool run_move(partition& part, node_span nodes) {
