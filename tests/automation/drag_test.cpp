@@ -1359,8 +1359,9 @@ TEST(move, a_fixed_control_point_in_a_set_of_its_own_takes_the_set_of_its_spline
 // Fixed members listed together move as one: a set follows unless a fixed member that the host moves
 // otherwise, or not at all, holds it; and no set placed for one of them takes back what another carried. In
 // the second sketch p2 carries s0 out of s1, whose spline k0 has p2 and p0 for control points, and p1 carries
-// s1; each set follows the motion of all that holds it, whatever the order of the sets. In the last, a holds
-// s where b would take it elsewhere: nothing moves. A node listed twice by one motion is moved once.
+// s1; each set follows the motion of all that holds it, whatever the order of the sets. In the fifth, a holds
+// s where b would take it elsewhere: nothing moves. A node listed twice by one motion is moved once, and a
+// fixed member carries its set by the motion that a free member listed after it asks too.
 TEST(move, fixed_members_listed_together_carry_their_sets_as_one_body) {
     const motion by{7, -3};
     struct {
@@ -1385,6 +1386,14 @@ TEST(move, fixed_members_listed_together_carry_their_sets_as_one_body) {
         {"point a 0 0 \n point b 5 0 \n point c 1 3 \n fix a b \n set s a b c",
          {{"a", by}, {"b", {1, 1}}},
          RKN_M_AND_E_SOLVED},
+        // A free member listed after the fixed one: the fixed member still carries the set.
+        {"point a 0 0 \n point b 5 0 \n point c 1 3 \n fix a \n set s a b c",
+         {{"a", by}, {"b", by}},
+         RKN_M_AND_E_SOLVED_EXACTLY},
+        {"point p0 6 1 \n point p1 2 -5 \n point p2 -3 7 \n spline k0 2 p1 p0 p0 \n fix p2 \n set s1 k0 p2 "
+         "p1",
+         {{"p2", by}, {"p1", by}},
+         RKN_M_AND_E_SOLVED_EXACTLY},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sketch);

@@ -170,6 +170,15 @@ private:
             }
             return false;
         }
+        // A fixed member that the host moves by the same motion carries the set, whichever of them the host
+        // listed last.
+        if (const auto carrier = std::ranges::find_if(set.dependants.attached,
+                                                      [this, &motion](const g_node* member) {
+                                                          return member->is_fixed_geometry() &&
+                                                                 moves_along(*member, motion);
+                                                      });
+            carrier != set.dependants.attached.end())
+            return place_set(set, **carrier, motion);
         set.compose_transform(motion, false);
         const transform followed = set.geometry().mode_record();
         const auto stays = [&followed](const g_node* member) {
