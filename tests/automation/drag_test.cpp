@@ -1538,34 +1538,37 @@ TEST(move, a_constraint_between_members_of_a_set_that_the_solve_split_holds_when
 // The control point a of the spline k lies in no set, but k's set holds a copy of it, which the move of a
 // takes along. The set goes with a, rigid or scalable, whether the spline runs through a once or only through
 // it, and whether an evaluation came first or not. Where the fixed member f holds the set, a goes only as far
-// as the set can take it, as a member would, and the set keeps its shape.
+// as the set can take it, as a member would, and the set keeps its shape. A frozen a goes the same way.
 TEST(move, a_free_control_point_outside_the_set_of_its_spline_takes_the_set_along) {
     const vec2 by{-6, -1};
     for (const char* kind : {"set", "scalable_set"})
         for (const char* spline : {"spline k 2 b a c", "spline k 2 a a a"})
-            for (const char* more : {"", "evaluate", "fix f", "fix f \n evaluate"}) {
-                SCOPED_TRACE(std::string(kind) + " / " + spline + " / " + more);
-                host h("point f -4 -1 \n point a -4 -4 \n point b 0 -4 \n point c 2 -6 \n" +
-                       std::string(spline) + "\n" + kind + " s k f \n" + more);
-                const bool held = std::string(more).starts_with("fix");
-                const bool through_b = std::string(spline).find('b') != std::string::npos;
-                const vec2 a = h.at("a"), b = h.at("b"), c = h.at("c"), f = h.at("f");
-                EXPECT_EQ(move_one(h, "a", {by.x, by.y}),
-                          held ? RKN_M_AND_E_SOLVED : RKN_M_AND_E_SOLVED_EXACTLY);
-                if (!held) {
-                    EXPECT_TRUE(is_at(h, "a", a + by));
-                    EXPECT_TRUE(is_at(h, "f", f + by));
-                    EXPECT_TRUE(is_at(h, "b", through_b ? b + by : b));
-                    EXPECT_TRUE(is_at(h, "c", through_b ? c + by : c));
-                    continue;
+            for (const char* more : {"", "evaluate", "fix f", "fix f \n evaluate"})
+                for (const bool frozen : {false, true}) {
+                    SCOPED_TRACE(std::string(kind) + " / " + spline + " / " + more +
+                                 (frozen ? " / frozen" : ""));
+                    host h("point f -4 -1 \n point a -4 -4 \n point b 0 -4 \n point c 2 -6 \n" +
+                           std::string(spline) + "\n" + kind + " s k f \n" + more);
+                    if (frozen) h.solver().freeze(h.g("a"));
+                    const bool held = std::string(more).starts_with("fix");
+                    const bool through_b = std::string(spline).find('b') != std::string::npos;
+                    const vec2 a = h.at("a"), b = h.at("b"), c = h.at("c"), f = h.at("f");
+                    EXPECT_EQ(move_one(h, "a", {by.x, by.y}),
+                              held ? RKN_M_AND_E_SOLVED : RKN_M_AND_E_SOLVED_EXACTLY);
+                    if (!held) {
+                        EXPECT_TRUE(is_at(h, "a", a + by));
+                        EXPECT_TRUE(is_at(h, "f", f + by));
+                        EXPECT_TRUE(is_at(h, "b", through_b ? b + by : b));
+                        EXPECT_TRUE(is_at(h, "c", through_b ? c + by : c));
+                        continue;
+                    }
+                    EXPECT_TRUE(is_at(h, "f", f));
+                    EXPECT_NEAR(distance(h.at("a"), h.at("f")), distance(a, f), 1e-9);
+                    if (through_b) {
+                        EXPECT_NEAR(distance(h.at("a"), h.at("b")), distance(a, b), 1e-9);
+                        EXPECT_NEAR(distance(h.at("a"), h.at("c")), distance(a, c), 1e-9);
+                    }
                 }
-                EXPECT_TRUE(is_at(h, "f", f));
-                EXPECT_NEAR(distance(h.at("a"), h.at("f")), distance(a, f), 1e-9);
-                if (through_b) {
-                    EXPECT_NEAR(distance(h.at("a"), h.at("b")), distance(a, b), 1e-9);
-                    EXPECT_NEAR(distance(h.at("a"), h.at("c")), distance(a, c), 1e-9);
-                }
-            }
 }
 
 // The point a is a control point of k in the rigid set s and of l in the scalable set t: both sets go with
