@@ -50,6 +50,30 @@ bool take_size_changes(const g_node& node, const move_request& request, std::siz
     return given(request.first_values) || given(request.second_values);
 }
 
+// The sets that hold copies of the node: those that placing it takes along, its proxies, theirs, and so on.
+std::vector<set_g_node*> sets_holding_copies_of(const g_node& node) {
+    std::vector<set_g_node*> sets;
+    node_stack waiting;
+    for (g_node* copy : node.sub_nodes()) waiting.push(copy);
+    while (!waiting.empty()) {
+        const g_node& copy = *waiting.pop();
+        if (auto* set = node_cast<set_g_node>(copy.parent_set());
+            set && std::ranges::find(sets, set) == sets.end())
+            sets.push_back(set);
+        if (copy.is_fixed_or_frozen()) continue;
+        for (g_node* next : copy.sub_nodes()) waiting.push(next);
+    }
+    return sets;
+}
+
+// A point in no set, free or frozen, that a set holds a copy of: a set keeps a copy of each control point of
+// its splines. Placed alone, the point would take the copy along, and the copy would leave the rest of its set
+// behind: the point moves only as the sets that hold it move.
+bool carried_as_a_copy(const g_node& node) {
+    return node.is_point() && !node.home_set() && !node.is_fixed_geometry() &&
+           !sets_holding_copies_of(node).empty();
+}
+
 // Puts the listed nodes, and what belongs with them, where the host asks, or else back.
 class listed_placement {
 public:
@@ -61,14 +85,15 @@ public:
         // The listed nodes move together: every set that one of them places goes back to where the move
         // found it before any is placed, so that placing one set cannot take back what another carried.
         for (const listed_node& entry : part.listed)
-            if (set_g_node* set = placed_set(entry)) return_to_start(*set);
+            for (set_g_node* set : placed_sets(entry)) return_to_start(*set);
         for (const listed_node& entry : part.listed) {
             g_node& node = *entry.node;
             if (entry.kind != move_kind::regenerate)
-                place_with_followers(node, entry.motion, placed_by_a_later_entry(entry));
+                place_with_followers(entry);
             else if (!node.is_spline_node() && !node.flags.regenerates_once)
                 node.regenerate(false, !forwards);
         }
+        place_points_after_the_sets_holding_them();
         for (ring_member* member : driven_.visited()) {
             auto& curve = static_cast<g_node&>(*member);
             const auto* spline = node_cast<spline_g_node>(curve);
@@ -85,17 +110,25 @@ private:
     // by a similarity, which has no sizes of its own: a new radius asked of one member would resize every
     // member by it, so the set takes the member's motion without it. A control point of a fixed spline
     // outside any set stays where it is, as in a drag: the spline holds it, and moved alone it would pull
-    // the spline's other points after it through what ties them to it.
-    void place_with_followers(g_node& node, const transform& motion, bool set_placed_later) {
+    // the spline's other points after it through what ties them to it. Any other free point in no set that
+    // sets hold copies of, as a set holds the control points of its splines, moves with those sets, as a
+    // member moves with its own.
+    void place_with_followers(const listed_node& entry) {
+        g_node& node = *entry.node;
+        const transform& motion = entry.motion;
         transform rigid = motion;
         rigid.offset0 = rigid.offset1 = 0;
         set_g_node* set = set_of(node);
         if (set) {
-            if (!set_placed_later) place_set(*set, node, rigid);
-        } else if (is_control_point_of_a_fixed_spline(node.original_node()))
+            if (!placed_by_a_later_entry(entry, *set)) place_set(*set, node, rigid);
+        } else if (is_control_point_of_a_fixed_spline(node.original_node())) {
             node.refresh_mode_transform(false);
-        else
+        } else if (carried(node)) {
+            for (set_g_node* holder : placed_sets(entry))
+                if (!placed_by_a_later_entry(entry, *holder)) place_set(*holder, node, rigid);
+        } else {
             place(node, motion);
+        }
         for (half_edge& edge : node.all_edges())
             if (edge.constraint().is_dependence()) driven_.set(*dependence_first_end(edge.constraint()));
         if (auto* spline = node_cast<spline_g_node>(node); spline && !set) place_spline(*spline, motion);
@@ -113,8 +146,10 @@ private:
     // leaves the whole body where it was. A frozen member is frozen against its set only, and goes with it. A
     // fixed member that the host moves takes its set with it, unless another fixed member holds the set: one
     // that the host moves by the same motion goes along instead, and so does a copy of it.
-    void place_set(set_g_node& set, const g_node& listed, const transform& motion) {
-        if (!forwards_ || set.is_held_geometry()) return;
+    // Says whether the set took a motion, and left its start.
+    bool place_set(set_g_node& set, const g_node& listed, const transform& motion) {
+        std::erase(took_motion_, &set);
+        if (!forwards_ || set.is_held_geometry()) return false;
         if (listed.is_fixed_geometry()) {
             const auto holds = [this, &listed, &motion](const g_node* member) {
                 return member != &listed && member->is_fixed_geometry() && !moves_along(*member, motion);
@@ -129,10 +164,21 @@ private:
                         is_control_point_of_a_fixed_spline(point));
             };
             if (std::ranges::none_of(set.dependants.attached, holds) &&
-                std::ranges::none_of(set.members, copy_holds))
+                std::ranges::none_of(set.members, copy_holds)) {
                 carry_whole(set, motion);
-            return;
+                return took(set);
+            }
+            return false;
         }
+        // A fixed member that the host moves by the same motion carries the set, whichever of them the host
+        // listed last.
+        if (const auto carrier = std::ranges::find_if(set.dependants.attached,
+                                                      [this, &motion](const g_node* member) {
+                                                          return member->is_fixed_geometry() &&
+                                                                 moves_along(*member, motion);
+                                                      });
+            carrier != set.dependants.attached.end())
+            return place_set(set, **carrier, motion);
         set.compose_transform(motion, false);
         const transform followed = set.geometry().mode_record();
         const auto stays = [&followed](const g_node* member) {
@@ -152,8 +198,10 @@ private:
                    unmoved_by(member.proxied_node()->geometry(), followed);
         };
         if (!std::ranges::all_of(set.dependants.attached, stays) ||
-            !std::ranges::all_of(set.members, copy_stays))
-            return return_to_start(set);
+            !std::ranges::all_of(set.members, copy_stays)) {
+            return_to_start(set);
+            return false;
+        }
         // A member outside the set goes with it, marked as carried, but the copies of it that other sets hold
         // stay with those.
         for (g_node* member : set.dependants.attached)
@@ -162,6 +210,51 @@ private:
                 place_outside_other_sets(*member, set, followed);
                 member->flags.moved = true;
             }
+        return took(set);
+    }
+
+    bool took(set_g_node& set) {
+        took_motion_.push_back(&set);
+        return true;
+    }
+
+    bool carried(const g_node& node) {
+        return !is_control_point_of_a_fixed_spline(node.original_node()) && carried_as_a_copy(node);
+    }
+
+    // Whether the sets that hold copies of the point all took one motion.
+    bool went_alike(const std::vector<set_g_node*>& holders) const {
+        const transform& taken = holders.front()->geometry().mode_record();
+        return std::ranges::all_of(holders, [this, &taken](const set_g_node* set) {
+            return std::ranges::find(took_motion_, set) != took_motion_.end() &&
+                   same_rigid_motion(set->geometry().mode_record(), taken);
+        });
+    }
+
+    // A point that sets hold copies of goes where they went, once the last listed node has placed them, where
+    // all went alike. Where one of them stayed, or they went apart, all of them go back, and the point stays
+    // where the move found it; a set that goes back may leave another point's sets apart in turn.
+    void place_points_after_the_sets_holding_them() {
+        std::vector<std::pair<g_node*, std::vector<set_g_node*>>> points;
+        for (const listed_node& entry : part_.listed)
+            if (entry.kind != move_kind::regenerate && carried(*entry.node))
+                points.emplace_back(entry.node, sets_holding_copies_of(*entry.node));
+        for (bool settled = !forwards_; !settled;) {
+            settled = true;
+            for (const auto& [point, holders] : points) {
+                if (went_alike(holders)) continue;
+                for (set_g_node* set : holders) {
+                    if (std::erase(took_motion_, set) > 0) settled = false;
+                    return_to_start(*set);
+                }
+            }
+        }
+        for (const auto& [point, holders] : points) {
+            if (forwards_ && went_alike(holders))
+                place_outside_sets(*point, holders.front()->geometry().mode_record());
+            else
+                point->refresh_mode_transform(false);
+        }
     }
 
     static set_g_node* set_of(g_node& node) {
@@ -169,18 +262,31 @@ private:
         return set ? set : node_cast<set_g_node>(node);
     }
 
-    static set_g_node* placed_set(const listed_node& entry) {
-        return entry.kind == move_kind::regenerate ? nullptr : set_of(*entry.node);
+    // A set that a listed member places, or that the host lists itself, takes that motion, and the points
+    // that it holds copies of go as it goes.
+    std::vector<set_g_node*> placed_sets(const listed_node& entry) {
+        if (entry.kind == move_kind::regenerate) return {};
+        if (set_g_node* set = set_of(*entry.node)) return {set};
+        if (!carried(*entry.node)) return {};
+        std::vector<set_g_node*> sets = sets_holding_copies_of(*entry.node);
+        std::erase_if(sets, [this](const set_g_node* set) { return placed_as_a_whole(*set); });
+        return sets;
+    }
+
+    bool placed_as_a_whole(const set_g_node& set) const {
+        return std::ranges::any_of(part_.listed, [&set](const listed_node& entry) {
+            return entry.kind != move_kind::regenerate && set_of(*entry.node) == &set;
+        });
     }
 
     // A set takes the motion of the last listed node that places it.
-    bool placed_by_a_later_entry(const listed_node& entry) const {
-        set_g_node* set = placed_set(entry);
-        if (!set) return false;
+    bool placed_by_a_later_entry(const listed_node& entry, set_g_node& set) {
         // The entry's own place in the list: a node the host lists twice is two entries.
         const auto later = part_.listed.begin() + (&entry - part_.listed.data()) + 1;
-        return std::any_of(later, part_.listed.end(),
-                           [set](const listed_node& other) { return placed_set(other) == set; });
+        return std::any_of(later, part_.listed.end(), [this, &set](const listed_node& other) {
+            const std::vector<set_g_node*> sets = placed_sets(other);
+            return std::ranges::find(sets, &set) != sets.end();
+        });
     }
 
     // A fixed node that the host moves as the set is to move goes along with the set, and holds it nowhere.
@@ -235,6 +341,18 @@ private:
         set.geometry().apply_transform(motion, true);
     }
 
+    // The copies of a point that stand in sets have gone with their sets.
+    static void place_outside_sets(g_node& node, const transform& motion) {
+        node_stack waiting;
+        for (waiting.push(&node); !waiting.empty();) {
+            g_node& next = *waiting.pop();
+            next.geometry().apply_transform(motion, true);
+            if (next.is_fixed_or_frozen()) continue;
+            for (g_node* proxy : next.sub_nodes())
+                if (!proxy->parent_set()) waiting.push(proxy);
+        }
+    }
+
     static void place_outside_other_sets(g_node& node, const set_g_node& set, const transform& motion) {
         node_stack waiting;
         for (waiting.push(&node); !waiting.empty();) {
@@ -273,6 +391,7 @@ private:
     std::vector<pattern_node*> patterns_;
     std::optional<std::vector<const g_node*>> fixed_control_points_;
     node_set driven_;
+    std::vector<const set_g_node*> took_motion_; // the sets that left their start
 };
 
 bool moved_by(const g_node& node, const transform& motion) {
@@ -316,73 +435,67 @@ bool left_by_its_set(const listed_node& entry) {
     });
 }
 
-// Calls `add` with the set of each copy of the node, and of each copy of those.
-template <class Add>
-void add_sets_of_copies(const g_node& node, const Add& add) {
-    std::vector<const g_node*> waiting{&node};
-    while (!waiting.empty()) {
-        const g_node* next = waiting.back();
-        waiting.pop_back();
-        for (const g_node* copy : next->sub_nodes()) {
-            add(copy->parent_set());
-            waiting.push_back(copy);
-        }
+// The sets that the listed nodes move: a listed set, the set of a listed member, and the sets that hold
+// copies of a listed point that lies in none.
+std::vector<const g_node*> sets_of_the_listed(const partition& part) {
+    std::vector<const g_node*> own;
+    const auto add = [&own](const g_node* set) {
+        if (set->member_list() && std::ranges::find(own, set) == own.end()) own.push_back(set);
+    };
+    for (const listed_node& entry : part.listed) {
+        if (entry.node->dependants.set) add(entry.node->dependants.set);
+        add(entry.node);
+        if (carried_as_a_copy(*entry.node))
+            for (const set_g_node* set : sets_holding_copies_of(*entry.node)) add(set);
     }
+    return own;
 }
 
-// The sets joined to those of the listed nodes, which a motion of these reaches: a set holds copies of the
-// control points of its splines, which may be members of another set, and while it is split it may hold a
-// member of another set itself. Each moves only as the others do, and none is among the sets of the nodes.
-// What holds a copy of a listed node itself follows that node as its own motion asks.
-std::vector<const g_node*> sets_joined_to_the_listed(const partition& part) {
-    std::vector<const g_node*> own, joined;
-    for (const listed_node& entry : part.listed)
-        if (const g_node* set = entry.node->dependants.set ? entry.node->dependants.set : entry.node;
-            set->member_list() && std::ranges::find(own, set) == own.end())
-            own.push_back(set);
+// The sets joined to those of the listed nodes, `own`, which a motion of these reaches: a set holds copies of
+// the control points of its splines, which may be members of another set, or stand in no set and have copies
+// in further sets, and while it is split it may hold a member of another set itself. Each moves only as the
+// others do, and none is among the sets of the nodes.
+std::vector<const g_node*> sets_joined_to(const std::vector<const g_node*>& own) {
+    std::vector<const g_node*> joined;
     const auto add = [&own, &joined](const g_node* set) {
         if (set && std::ranges::find(own, set) == own.end() && std::ranges::find(joined, set) == joined.end())
             joined.push_back(set);
-    };
-    const auto add_sets_of_copies_unless_listed = [&part, &add](const g_node& node) {
-        if (std::ranges::none_of(part.listed,
-                                 [&node](const listed_node& entry) { return entry.node == &node; }))
-            add_sets_of_copies(node, add);
     };
     std::vector<const g_node*> waiting = own;
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         const std::size_t before = joined.size();
         for (const g_node& member : *waiting[i]->member_list()) {
             add(member.original_node().home_set());
-            add_sets_of_copies_unless_listed(member.original_node());
+            for (const set_g_node* set : sets_holding_copies_of(member.original_node())) add(set);
         }
         for (const g_node* member : waiting[i]->dependants.attached) {
             add(member->parent_set());
-            add_sets_of_copies_unless_listed(*member);
+            for (const set_g_node* set : sets_holding_copies_of(*member)) add(set);
         }
         waiting.insert(waiting.end(), joined.begin() + static_cast<std::ptrdiff_t>(before), joined.end());
     }
     return joined;
 }
 
-// The solve left the set of a moved node, or a set joined to those, apart from a member that it holds a copy
-// of: the motion was carried out with that set out of its shape.
+// The solve left a set that the move placed, or a set joined to those, apart from a member that it holds a
+// copy of: the motion was carried out with that set out of its shape.
 bool set_left_apart(const partition& part) {
-    const auto parted = [](const g_node* set) { return set && parted_from_its_set(*set); };
-    return std::ranges::any_of(
-               part.listed,
-               [&parted](const listed_node& entry) { return parted(entry.node->dependants.set); }) ||
-           std::ranges::any_of(sets_joined_to_the_listed(part), parted);
+    const auto parted = [](const g_node* set) { return parted_from_its_set(*set); };
+    const std::vector<const g_node*> own = sets_of_the_listed(part);
+    return std::ranges::any_of(own, parted) || std::ranges::any_of(sets_joined_to(own), parted);
 }
 
 // A move that fails shows the host nothing of what its solve did on the way: the partition goes back to where
 // the move found it, the listed nodes with the rest, as a move that fails before it places anything leaves
 // them. The reset erases the nodes that the solve made and puts the geometry back in the partition's lists,
 // but their records still hold the failed solve's motions, which are what the host would be shown. A set
-// takes its members back with it.
+// takes its members back with it, and a curve follows the points that define it, which a record does not
+// carry: a spline would keep the shape that the solve gave it on the way.
 void return_to_where_the_move_began(partition& part) {
     const position_mode_scope solved(position_mode::solved);
     for (g_node& node : part.unknown_list) node.refresh_mode_transform(false);
+    partition_refresh_splines(part, true, true);
+    partition_refresh_parametric(part);
 }
 
 bool run_move(partition& part, node_span nodes) {
