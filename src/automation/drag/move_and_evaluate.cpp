@@ -67,8 +67,8 @@ std::vector<set_g_node*> sets_holding_copies_of(const g_node& node) {
 }
 
 // A point in no set, free or frozen, that a set holds a copy of: a set keeps a copy of each control point of
-// its splines. Placed alone, the point would take the copy along, and the copy would leave the rest of its set
-// behind: the point moves only as the sets that hold it move.
+// its splines. Placed alone, the point would take the copy along, and the copy would leave the rest of its
+// set behind: the point moves only as the sets that hold it move.
 bool carried_as_a_copy(const g_node& node) {
     return node.is_point() && !node.home_set() && !node.is_fixed_geometry() &&
            !sets_holding_copies_of(node).empty();
