@@ -314,6 +314,7 @@ void compute_status(partition& p) {
     }
     take_size_verdicts_of_copies(p);
     if (has_parameters) for_each_member(solved, update_p_nodes_at_node);
+    // Left as nothing placed them, they read over defined.
     for (g_node* base : over_defined_bases.oldest_first()) base->set_status(node_status::unresolved);
     p.status_done = true;
 }
