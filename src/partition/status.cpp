@@ -2,10 +2,12 @@
 
 #include "curves/measure/dependence.h"
 #include "graph/analysis/definedness.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/constraints/d_status.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/g_node_update.h"
 #include "graph/queries/collections.h"
+#include "graph/unknowns/r_node.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/node_passes.h"
@@ -245,17 +247,54 @@ void take_size_verdicts_of_copies(partition& p) {
     });
 }
 
-// Known before any verdict on the geometry placed from the bases.
-void define_bases_of_fixed_offsets(partition& p) {
-    for (g_node& node : p.unresolved_list)
-        if (is_well_defined_base_of_fixed_offset(node)) make_well_defined(node);
+// Whether the host gave the constraint: the engine's own, such as the radius that a distance to a circle
+// brings or the pull of a weighted drag, stand unsolved beside a base that no solve takes in, and ask
+// nothing of it.
+bool is_hosts(d_node_base& constraint) {
+    if (r_node* radius = constraint.as_r_node()) return !radius->is_internal();
+    if (d_node* edge = constraint.as_d_node()) return !is_internal_constraint(*edge);
+    return true;
+}
+
+// A radius of the node, or a constraint between it and held geometry, that the host gave and no solve could
+// meet: it asks of the node alone what the offset does not leave it. One that meets free geometry may be that
+// geometry's.
+bool over_defined_by_its_own(const g_node& node) {
+    const auto over_defined = [](const half_edge& edge) {
+        return is_hosts(edge.holder()) && public_d_status(edge.holder().status()) == d_status::over_defined;
+    };
+    for (const half_edge& edge : node.radius_edges.all())
+        if (over_defined(edge)) return true;
+    for (const half_edge& edge : node.incident.all())
+        if (const g_node& far = edge.far_node();
+            over_defined(edge) && (&far == &node || far.is_fixed_or_frozen() || depends_on_fixed_node(far)))
+            return true;
+    return false;
+}
+
+bool is_base_of_fixed_offset(const g_node& node) {
+    return node.is(node_status::unresolved) && !node.is_held_geometry() && !node.is_parameter_like() &&
+           depends_on_fixed_node(node);
+}
+
+// The offset holds each base where it is for every verdict on the geometry placed from it, an over-defined
+// one too: what the base's own constraints ask of it takes nothing from the places of the rest. Answers the
+// bases that their own constraints over-define, which read so once the verdicts are in.
+node_stack define_bases_of_fixed_offsets(partition& p) {
+    node_stack over_defined;
+    for (g_node& node : p.unresolved_list) {
+        if (!is_base_of_fixed_offset(node)) continue;
+        if (over_defined_by_its_own(node)) over_defined.push(&node);
+        make_well_defined(node);
+    }
+    return over_defined;
 }
 
 template <bool nothing_moved>
 void compute_status(partition& p) {
     node_list& solved = p.resolved_list;
     if (solved.empty()) return;
-    define_bases_of_fixed_offsets(p);
+    const node_stack over_defined_bases = define_bases_of_fixed_offsets(p);
 
     // Walks that find nothing to do in a sketch without parameter nodes or dependent curves are left out.
     const bool has_parameters = p_node::live_count() != 0;
@@ -275,29 +314,15 @@ void compute_status(partition& p) {
     }
     take_size_verdicts_of_copies(p);
     if (has_parameters) for_each_member(solved, update_p_nodes_at_node);
+    // Left as nothing placed them, they read over defined.
+    for (g_node* base : over_defined_bases.oldest_first()) base->set_status(node_status::unresolved);
     p.status_done = true;
-}
-
-// A radius of the node, or a constraint between it and held geometry, that no solve could meet: it asks of
-// the node alone what the offset does not leave it. One that meets free geometry may be that geometry's.
-bool over_defined_by_its_own(const g_node& node) {
-    const auto over_defined = [](const half_edge& edge) {
-        return public_d_status(edge.holder().status()) == d_status::over_defined;
-    };
-    for (const half_edge& edge : node.radius_edges.all())
-        if (over_defined(edge)) return true;
-    for (const half_edge& edge : node.incident.all())
-        if (const g_node& far = edge.far_node();
-            over_defined(edge) && (&far == &node || far.is_fixed_or_frozen() || depends_on_fixed_node(far)))
-            return true;
-    return false;
 }
 
 } // namespace
 
 bool is_well_defined_base_of_fixed_offset(const g_node& node) {
-    return node.is(node_status::unresolved) && !node.is_held_geometry() && !node.is_parameter_like() &&
-           depends_on_fixed_node(node) && !over_defined_by_its_own(node);
+    return is_base_of_fixed_offset(node) && !over_defined_by_its_own(node);
 }
 
 void compute_partition_status(partition& p) { compute_status<false>(p); }

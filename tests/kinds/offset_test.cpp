@@ -270,12 +270,18 @@ TEST(Offset, FixedHoldsItsBaseWhereItWas) {
 
 // The base of a fixed offset reads well defined, as nothing places it, but over defined where a constraint
 // of its own asks more than the offset leaves it: after an evaluation, and after a drag of what lies
-// beside it, which analyses nothing.
+// beside it, which analyses nothing. The engine's own constraints at the base, as a weighted drag's or the
+// radius that a distance to a circle brings, are not the base's; and an over-defined base still holds what
+// is placed from it.
 TEST(Offset, FixedLeavesItsBaseOverDefinedByItsOwnConstraints) {
+    constexpr const char* circle = "circle b -8 -8 3";
     const struct {
         const char* script;
         const char* base;
-        const char* own; // the status of the base's constraint `r`
+        const char* own;              // the status of the base's constraint `r`, where it has one
+        const char* placed = nullptr; // the status of `p`, placed from the base, where there is one
+        const char* shape = circle;
+        RKN_offset_side side = RKN_OFFSET_OUTSIDE;
     } cases[] = {
         {"radius r b 5 \n evaluate", "G_OVER_DEFINED", "D_OVER_DEFINED"},
         {"point q 20 20 \n fix q \n distance r b q 1 \n evaluate", "G_OVER_DEFINED", "D_OVER_DEFINED"},
@@ -283,13 +289,26 @@ TEST(Offset, FixedLeavesItsBaseOverDefinedByItsOwnConstraints) {
         {"radius r b 5 \n point p 1 1 \n distance e p b 2 \n evaluate \n drag p 1 1 2", "G_OVER_DEFINED",
          "D_OVER_DEFINED"},
         {"point q 20 20 \n distance r b q 1 \n evaluate \n drag q 1 1 2", "G_WELL_DEFINED", "D_SOLVED"},
+        {"drag b 1 1 1 weighted", "G_WELL_DEFINED", nullptr, nullptr, "line b -8 -8 1 0", RKN_OFFSET_RIGHT},
+        {"drag b 1 1 1 weighted", "G_WELL_DEFINED", nullptr, nullptr, "ellipse b -8 -8 1 0 3 2"},
+        {"point q 7 -8 \n distance r b q 10 \n distance e b q 10 \n evaluate", "G_WELL_DEFINED", "D_SOLVED"},
+        {"point p 2 -7 \n distance r b p 10 \n distance e b p 1 \n evaluate", "G_NOT_CHANGED",
+         "D_NOT_CONSISTENT_UNKNOWN", "G_NOT_CHANGED"},
+        {"point q 0 -2 \n fix q \n point p -2 1 \n distance e b p 10 \n distance f p q 4 \n radius r b 5 \n "
+         "evaluate",
+         "G_OVER_DEFINED", "D_OVER_DEFINED", "G_WELL_DEFINED"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        host h("circle b -8 -8 3");
-        h.add_offset("o", "b", RKN_OFFSET_OUTSIDE, 1.75);
+        SCOPED_TRACE(std::string(c.shape) + " \n " + c.script);
+        host h(c.shape);
+        h.add_offset("o", "b", c.side, 1.75);
         h.run(std::string("fix o \n") + c.script);
-        EXPECT_EQ(h.status("r"), c.own);
+        if (c.own) {
+            EXPECT_EQ(h.status("r"), c.own);
+        }
+        if (c.placed) {
+            EXPECT_EQ(h.status("p"), c.placed);
+        }
         EXPECT_EQ(h.status("b"), c.base);
         EXPECT_TRUE(lies_at(h.at("b"), {-8, -8}));
     }
