@@ -253,7 +253,16 @@ void internal_geometry::settle_keeping_place(bool keep_solved) {
     }
     drag_start_->step_back = held.record(record_slot::previous);
     drag_start_->end = kept ? end : start;
+    drag_start_->held = keeps_start;
     if (!keeps_start) drag_start_->place = start;
+}
+
+void internal_geometry::return_held_copy_to_last_call_end() {
+    if (!drag_start_ || !drag_start_->held || current_position_mode() != position_mode::incremental) return;
+    const internal_geometry& held = *this;
+    if (!same_bits(drag_start_->step_back, held.record(record_slot::previous))) return;
+    const vec2 shift = drag_start_->end - generic_point();
+    mode_record().translate(shift);
 }
 
 void internal_geometry::settle_line_keeping_place(bool keep_solved) {

@@ -534,6 +534,10 @@ private:
     pooled_transform& made_side_buffer();
     pooled_transform& made_settled_side_buffer();
     void take_back_tracked_motion(); // from the mode's record, as the pass that tracked it ends
+    // A copy that `settle_keeping_place` holds off its source, put back to where the last call left it: the
+    // step back undone would put it on its source's numbers, off its set by the gap that the call left, and
+    // the calls after would go on from there with the set's shape changed by that gap.
+    void return_held_copy_to_last_call_end();
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
     // The values that a record may be known to hold without its storage: the identity, which a reset gives,
@@ -609,6 +613,9 @@ private:
         transform step_back;
         vec2 place;
         vec2 end;
+        // The copy starts the next call at `place`, off where its source's numbers would start it, and the
+        // last call left it at `end`, off its source by as much.
+        bool held = false;
     };
     std::unique_ptr<drag_start> drag_start_;
 

@@ -658,6 +658,7 @@ void internal_geometry::refresh_mode_transform(bool keep) {
         if (slot == record_slot::solved && !state_flag_) note_absorbed_scale(1.0, true);
         assign_record(slot, undoing(std::as_const(*this).record(record_slot::previous)),
                       inverse_of(known_record(record_slot::previous)));
+        return_held_copy_to_last_call_end();
         return;
     }
     if (slot == record_slot::solved) note_absorbed_scale(1.0, true);
