@@ -1619,5 +1619,25 @@ TEST(move, a_spline_whose_points_lie_in_sets_goes_back_with_them_when_the_move_f
     EXPECT_TRUE(lies_at(h.on_curve("k0", 0.5).point, {3.5, -2.75}));
 }
 
+// The control point a of k lies in no set, and k's set s holds a copy of it, and is held by the fixed line f.
+// m cannot lie 7 from f and 3 from b, which s holds 2.8 from f, so the move of a fails in its statuses and
+// shows its solve: s slides along f as far as f lets it, a with it, and the spline still runs through a. A
+// frozen a, which the solve hands its copy's place in s, goes the same way.
+TEST(move, a_control_point_in_no_set_goes_with_the_set_of_its_spline_where_the_solve_made_it_a_member) {
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "free");
+        host h("point b -8 -5 \n line m 5 4 3 -7 \n point a 7 -3 \n line f 0 7 1 1 \n fix f \n"
+               "distance d1 m f 7 \n distance d2 m b 3 \n spline k 2 a b b \n set s f b k");
+        if (frozen) h.solver().freeze(h.g("a"));
+        const vec2 a = h.at("a"), b = h.at("b");
+        EXPECT_EQ(move_one(h, "a", {-10, 7}), RKN_M_AND_E_FAILED);
+        const vec2 slid = h.at("b") - b;
+        EXPECT_NEAR(cross(slid, h.direction("f")), 0, 1e-9);
+        EXPECT_TRUE(is_at(h, "a", a + slid));
+        EXPECT_TRUE(lies_at(h.on_curve("k", 0).point, h.at("a")));
+        EXPECT_EQ(h.status("a"), frozen ? "G_FROZEN" : "G_OVER_DEFINED");
+    }
+}
+
 } // namespace
 } // namespace rkn::test

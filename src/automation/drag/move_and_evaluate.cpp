@@ -66,6 +66,15 @@ std::vector<set_g_node*> sets_holding_copies_of(const g_node& node) {
     return sets;
 }
 
+// The host's set of the node, or the one that a split, merging the node's copy there back into it, has
+// handed the node the copy's place in: the node is a member of that set for the rest of the solve, and
+// moves as its set moves. A set that the engine makes for a spline's defining points is not one of them.
+g_node* set_holding(const g_node& node) {
+    if (node.dependants.set) return node.dependants.set;
+    g_node* set = node.parent_set();
+    return set && !set->is_internal() ? set : nullptr;
+}
+
 // A point in no set, free or frozen, that a set holds a copy of: a set keeps a copy of each control point of
 // its splines. Placed alone, the point would take the copy along, and the copy would leave the rest of its
 // set behind: the point moves only as the sets that hold it move.
@@ -258,7 +267,7 @@ private:
     }
 
     static set_g_node* set_of(g_node& node) {
-        auto* set = node_cast<set_g_node>(node.dependants.set);
+        auto* set = node_cast<set_g_node>(set_holding(node));
         return set ? set : node_cast<set_g_node>(node);
     }
 
@@ -443,7 +452,7 @@ std::vector<const g_node*> sets_of_the_listed(const partition& part) {
         if (set->member_list() && std::ranges::find(own, set) == own.end()) own.push_back(set);
     };
     for (const listed_node& entry : part.listed) {
-        if (entry.node->dependants.set) add(entry.node->dependants.set);
+        if (g_node* set = set_holding(*entry.node)) add(set);
         add(entry.node);
         if (carried_as_a_copy(*entry.node))
             for (const set_g_node* set : sets_holding_copies_of(*entry.node)) add(set);
