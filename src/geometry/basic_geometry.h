@@ -34,6 +34,11 @@ struct taken_motion {
     bool back = false;
 };
 
+// Whether `unshrunk_motion` may rewrite the solved record at all: the host took a shrink past the start that
+// was no undo's, the record shrinks as far, and the step back keeps the scale. Which of those it does rewrite
+// depends on where the record leads from.
+bool may_unshrink(const internal_geometry& g, taken_motion taken);
+
 // Once the host has taken the solved motion of a pass, which shrank by `taken.scale` since it last gave the
 // geometry: where that and the solved record shrink by more than `lost_start_factor`, as one that brought a
 // far grown set back in, the record leads from the place that it shrank from only to the rounding of where
@@ -153,6 +158,11 @@ public:
     void refresh_from_host() override;
     void note_radius_dimensioned(bool dimensioned) override { radius_dimensioned_ = dimensioned; }
     void note_untold_motion(vec2 moved_by) override { untold_motion_ = moved_by; }
+    const transform* shrink_put_aside() const override {
+        return shrink_put_aside_ ? &*shrink_put_aside_ : nullptr;
+    }
+    void put_back_shrink() override;
+    bool shrink_left_scaled() const override { return shrink_left_scaled_; }
 
 private:
     void note_absorbed_scale(double scale, bool whole) override;
@@ -165,6 +175,8 @@ private:
     bool taken_back_ = false;     // that motion was an undo's
     bool radius_dimensioned_ = false;
     vec2 untold_motion_{}; // of the centre, since the host last gave the circle
+    std::optional<transform> shrink_put_aside_;
+    bool shrink_left_scaled_ = false;
 };
 
 } // namespace rkn

@@ -29,6 +29,8 @@ struct engine_context {
 
     // Geometry asks the host even for what it has stored; set while a model is dumped.
     bool ask_host_values = false;
+    // A read from the host rewrote a shrink of some circle or ellipse; see `land_scalable_sets_together`.
+    bool shrink_put_aside = false;
     // The writer of the dump in progress, whose record numbers the extension may ask for; null at every other
     // time.
     transmit_writer* transmit_numbers = nullptr;

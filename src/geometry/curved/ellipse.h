@@ -26,6 +26,11 @@ public:
     void fetch_value() override;
     void refresh_from_host() override;
     void reset() override { internal_geometry::reset(); }
+    const transform* shrink_put_aside() const override {
+        return shrink_put_aside_ ? &*shrink_put_aside_ : nullptr;
+    }
+    void put_back_shrink() override;
+    bool shrink_left_scaled() const override { return shrink_left_scaled_; }
 
     curve_frame evaluate_curve(double t, frame_parts wanted = whole_frame, coords where = coords::current,
                                eval_side side = eval_side::none) const override;
@@ -49,6 +54,8 @@ private:
     double minor_ = 1.0;
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the ellipse
     bool taken_back_ = false;     // that motion was an undo's
+    std::optional<transform> shrink_put_aside_;
+    bool shrink_left_scaled_ = false;
 };
 
 } // namespace rkn
