@@ -664,10 +664,14 @@ void internal_circle::refresh_from_host() {
         current_context->shrink_put_aside = true;
     }
     shrink_left_scaled_ = may_be_unshrunk && !shrink_put_aside_;
+    landing_read_ = current_context->landing_read;
 }
 
+bool internal_circle::read_now() const { return landing_read_ == current_context->landing_read; }
+
 void internal_circle::put_back_shrink() {
-    if (shrink_put_aside_) record(record_slot::solved) = *std::exchange(shrink_put_aside_, std::nullopt);
+    if (shrink_put_aside_ && read_now())
+        record(record_slot::solved) = *std::exchange(shrink_put_aside_, std::nullopt);
 }
 
 void internal_circle::note_absorbed_scale(double scale, bool whole) {

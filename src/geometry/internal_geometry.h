@@ -212,7 +212,8 @@ public:
     virtual void put_back_shrink() {}
     // Whether the last read from the host might have rewritten the shrink of a circle's or an ellipse's
     // solved record so, its step back keeping the scale, but left it a scale: it led from the place it shrank
-    // from only to more than the rounding of where the host now has it.
+    // from only to more than the rounding of where the host now has it, or kept a scale of its own. Both
+    // speak only of a read that lands scalable sets together, until the next one.
     virtual bool shrink_left_scaled() const { return false; }
     virtual void reset(); // the current value becomes the base value, and the records the identity
 

@@ -99,13 +99,17 @@ void internal_ellipse::refresh_from_host() {
         current_context->shrink_put_aside = true;
     }
     shrink_left_scaled_ = may_be_unshrunk && !shrink_put_aside_;
+    landing_read_ = current_context->landing_read;
     update_parameter_resolution();
     refresh_extensions();
     refresh_parameter_bounds();
 }
 
+bool internal_ellipse::read_now() const { return landing_read_ == current_context->landing_read; }
+
 void internal_ellipse::put_back_shrink() {
-    if (shrink_put_aside_) record(record_slot::solved) = *std::exchange(shrink_put_aside_, std::nullopt);
+    if (shrink_put_aside_ && read_now())
+        record(record_slot::solved) = *std::exchange(shrink_put_aside_, std::nullopt);
 }
 
 curve_frame internal_ellipse::evaluate_curve(double t, frame_parts wanted, coords where,
