@@ -34,6 +34,8 @@ bool all_statuses_computed(const engine_core& core) {
 
 void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers) {
     node_set refreshed;
+    current_context->shrink_put_aside = false;
+    ++current_context->landing_read;
     run_pass(partitions,
              [&](partition& part) { partition_sync_geometry(part, refreshed, forget_inversion_answers); });
 }
@@ -80,7 +82,12 @@ void publish_results(const partition_stack& partitions, bool read_again) {
     // The geometry is read from the host again as the walk over the nodes found it.
     node_set refreshed;
     std::size_t read = 0;
-    run_pass(partitions, [&](partition& part) { geometry_to_read.read_partition(part, read++, refreshed); });
+    current_context->shrink_put_aside = false;
+    ++current_context->landing_read;
+    run_pass(partitions, [&](partition& part) {
+        geometry_to_read.read_partition(part, read++, refreshed);
+        land_scalable_sets_together(part);
+    });
 }
 
 evaluation_call::evaluation_call(engine_core& core)

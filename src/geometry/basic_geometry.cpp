@@ -498,12 +498,16 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     return sized;
 }
 
+bool may_unshrink(const internal_geometry& g, taken_motion taken) {
+    return !taken.back && shrinks_past_start(taken.scale) &&
+           shrinks_past_start(g.record(record_slot::solved).scale) &&
+           g.record(record_slot::previous).scale_is_one();
+}
+
 std::optional<transform> unshrunk_motion(const internal_geometry& g, taken_motion taken, centred_size start,
                                          centred_size now, double start_minor, double now_minor) {
     const transform &solved = g.record(record_slot::solved), &step_back = g.record(record_slot::previous);
-    if (taken.back || !shrinks_past_start(taken.scale) || !shrinks_past_start(solved.scale) ||
-        !step_back.scale_is_one())
-        return std::nullopt;
+    if (!may_unshrink(g, taken)) return std::nullopt;
     const vec2 from = step_back.apply_point(start.centre);
     if (length(solved.apply_point(from) - now.centre) >
         start_rounding * res_epsilon * reach_of_place(now.centre))
@@ -649,12 +653,25 @@ void internal_circle::refresh_from_host() {
     }
     const double taken_scale = std::exchange(absorbed_scale_, 1.0);
     const bool taken_back = std::exchange(taken_back_, false);
+    shrink_put_aside_.reset();
+    const bool may_be_unshrunk = may_unshrink(*this, {taken_scale, taken_back});
     if (const std::optional<transform> kept = kept_circle_motion(
             *this, taken_scale, taken_back, {start, start_radius}, {centre_, radius_}, radius_dimensioned_))
         record(record_slot::solved) = *kept;
-    else if (const std::optional<transform> unshrunk =
-                 unshrunk_motion(*this, {taken_scale, taken_back}, {start, start_radius}, {centre_, radius_}))
-        record(record_slot::solved) = *unshrunk;
+    else if (const std::optional<transform> unshrunk = unshrunk_motion(
+                 *this, {taken_scale, taken_back}, {start, start_radius}, {centre_, radius_})) {
+        shrink_put_aside_ = std::exchange(record(record_slot::solved), *unshrunk);
+        current_context->shrink_put_aside = true;
+    }
+    shrink_left_scaled_ = may_be_unshrunk && !shrink_put_aside_;
+    landing_read_ = current_context->landing_read;
+}
+
+bool internal_circle::read_now() const { return landing_read_ == current_context->landing_read; }
+
+void internal_circle::put_back_shrink() {
+    if (shrink_put_aside_ && read_now())
+        record(record_slot::solved) = *std::exchange(shrink_put_aside_, std::nullopt);
 }
 
 void internal_circle::note_absorbed_scale(double scale, bool whole) {

@@ -4,6 +4,7 @@
 
 #include "geometry/internal_geometry.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace rkn {
@@ -33,6 +34,11 @@ struct taken_motion {
     double scale = 1.0;
     bool back = false;
 };
+
+// Whether `unshrunk_motion` may rewrite the solved record at all: the host took a shrink past the start that
+// was no undo's, the record shrinks as far, and the step back keeps the scale. Which of those it does rewrite
+// depends on where the record leads from.
+bool may_unshrink(const internal_geometry& g, taken_motion taken);
 
 // Once the host has taken the solved motion of a pass, which shrank by `taken.scale` since it last gave the
 // geometry: where that and the solved record shrink by more than `lost_start_factor`, as one that brought a
@@ -153,6 +159,11 @@ public:
     void refresh_from_host() override;
     void note_radius_dimensioned(bool dimensioned) override { radius_dimensioned_ = dimensioned; }
     void note_untold_motion(vec2 moved_by) override { untold_motion_ = moved_by; }
+    const transform* shrink_put_aside() const override {
+        return shrink_put_aside_ && read_now() ? &*shrink_put_aside_ : nullptr;
+    }
+    void put_back_shrink() override;
+    bool shrink_left_scaled() const override { return shrink_left_scaled_ && read_now(); }
 
 private:
     void note_absorbed_scale(double scale, bool whole) override;
@@ -165,6 +176,11 @@ private:
     bool taken_back_ = false;     // that motion was an undo's
     bool radius_dimensioned_ = false;
     vec2 untold_motion_{}; // of the centre, since the host last gave the circle
+    // Since the read of `landing_read_`, in the count of the engine's context.
+    std::optional<transform> shrink_put_aside_;
+    bool shrink_left_scaled_ = false;
+    std::uint64_t landing_read_ = 0;
+    bool read_now() const;
 };
 
 } // namespace rkn

@@ -206,6 +206,15 @@ public:
     // How far the motion that the host was last asked to apply, and was not told of, takes a circle's centre.
     // Told by each report, before the base value is read again.
     virtual void note_untold_motion(vec2 /*moved_by*/) {}
+    // The solved record that the last read from the host rewrote into a translation with offsets, where a
+    // circle or an ellipse came in from far out by a shrink; none elsewhere. `put_back_shrink` restores it.
+    virtual const transform* shrink_put_aside() const { return nullptr; }
+    virtual void put_back_shrink() {}
+    // Whether the last read from the host might have rewritten the shrink of a circle's or an ellipse's
+    // solved record so, its step back keeping the scale, but left it a scale: it led from the place it shrank
+    // from only to more than the rounding of where the host now has it, or kept a scale of its own. Both
+    // speak only of a read that lands scalable sets together, until the next one.
+    virtual bool shrink_left_scaled() const { return false; }
     virtual void reset(); // the current value becomes the base value, and the records the identity
 
     // ---- The records: reading

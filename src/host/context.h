@@ -9,6 +9,8 @@
 
 #include <rkn/frustum.h>
 
+#include <cstdint>
+
 namespace rkn {
 
 class dimension_record_list;
@@ -29,6 +31,11 @@ struct engine_context {
 
     // Geometry asks the host even for what it has stored; set while a model is dumped.
     bool ask_host_values = false;
+    // A read from the host rewrote a shrink of some circle or ellipse; see `land_scalable_sets_together`.
+    bool shrink_put_aside = false;
+    // Counts the reads of the geometry from the host that land scalable sets together: what a circle or an
+    // ellipse put aside holds only until the next one.
+    std::uint64_t landing_read = 0;
     // The writer of the dump in progress, whose record numbers the extension may ask for; null at every other
     // time.
     transmit_writer* transmit_numbers = nullptr;

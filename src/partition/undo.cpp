@@ -276,12 +276,30 @@ void host_reads::read_partition([[maybe_unused]] const partition& p, std::size_t
     for (; other < end.others; ++other) propagate_other(other);
 }
 
+void land_scalable_sets_together(partition& p) {
+    if (!current_context->shrink_put_aside) return;
+    for_each_node(p, [](g_node& set) {
+        const node_list* members = set.is_a(node_class::scalable_set) ? set.member_list() : nullptr;
+        if (!members) return;
+        bool rewritten = false, scaled = false;
+        for (const g_node& member : *members) {
+            if (member.is_parameter_like()) continue;
+            rewritten = rewritten || member.geometry().shrink_put_aside();
+            scaled = scaled || member.geometry().shrink_left_scaled();
+        }
+        if (!rewritten || !scaled) return;
+        for (g_node& member : *members)
+            if (!member.is_parameter_like()) member.geometry().put_back_shrink();
+    });
+}
+
 void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers) {
     for_each_node_fetching_host_items(p, [&](g_node& node) {
         // An offset is read with the curve that it is built on.
         if (!node.is_offset_node()) read_node_from_host(node, refreshed);
         if (forget_inversion_answers) node.geometry().clear_inversion_cache();
     });
+    land_scalable_sets_together(p);
 }
 
 } // namespace rkn

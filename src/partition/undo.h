@@ -56,6 +56,15 @@ void refresh_dimension_values(partition& p, evaluation_flow flow);
 // the host lets it turn inside out, so that the next question asks the host again.
 void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers = false);
 
+// The circles and ellipses of a scalable set land together on an undo, or none does: where the read from the
+// host rewrote the shrink of some of them into translations with offsets, which lead them back to their own
+// digits, while another, whose step back keeps the scale as theirs did, had to keep the shrink as a scale,
+// whose undo grows the host's rounding with the set, the rewritten ones keep the shrink again. Their step
+// backs then stay alike, so that a later pass, composed after them, and its undo and redo bring the set back
+// in its shape. A member whose step back already scales, as an earlier pass that kept a scale left it, has
+// no say: its records went otherwise before.
+void land_scalable_sets_together(partition& p);
+
 // What `partition_sync_geometry` reads, noted node by node by walks that visit the partitions' nodes as it
 // does, so that a later read of the same partitions goes straight to the geometry, without a second walk over
 // the nodes. Owned by whoever walks; it holds while no node joins, leaves or moves in the partitions' lists

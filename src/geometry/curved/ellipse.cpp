@@ -87,16 +87,29 @@ void internal_ellipse::refresh_from_host() {
     const double start_minor = std::exchange(minor_, frustum_ellipse_minor_radius(ellipse));
     const double taken_scale = std::exchange(absorbed_scale_, 1.0);
     const bool taken_back = std::exchange(taken_back_, false);
+    shrink_put_aside_.reset();
+    const bool may_be_unshrunk = may_unshrink(*this, {taken_scale, taken_back});
     if (const std::optional<transform> kept = kept_ellipse_motion(
             *this, taken_scale, taken_back, {start, start_major}, {centre_, major_}, start_minor, minor_))
         record(record_slot::solved) = *kept;
     else if (const std::optional<transform> unshrunk =
                  unshrunk_motion(*this, {taken_scale, taken_back}, {start, start_major}, {centre_, major_},
-                                 start_minor, minor_))
-        record(record_slot::solved) = *unshrunk;
+                                 start_minor, minor_)) {
+        shrink_put_aside_ = std::exchange(record(record_slot::solved), *unshrunk);
+        current_context->shrink_put_aside = true;
+    }
+    shrink_left_scaled_ = may_be_unshrunk && !shrink_put_aside_;
+    landing_read_ = current_context->landing_read;
     update_parameter_resolution();
     refresh_extensions();
     refresh_parameter_bounds();
+}
+
+bool internal_ellipse::read_now() const { return landing_read_ == current_context->landing_read; }
+
+void internal_ellipse::put_back_shrink() {
+    if (shrink_put_aside_ && read_now())
+        record(record_slot::solved) = *std::exchange(shrink_put_aside_, std::nullopt);
 }
 
 curve_frame internal_ellipse::evaluate_curve(double t, frame_parts wanted, coords where,

@@ -4,6 +4,8 @@
 
 #include "geometry/curved/parametric.h"
 
+#include <cstdint>
+
 namespace rkn {
 
 class internal_ellipse : public internal_parametric {
@@ -26,6 +28,11 @@ public:
     void fetch_value() override;
     void refresh_from_host() override;
     void reset() override { internal_geometry::reset(); }
+    const transform* shrink_put_aside() const override {
+        return shrink_put_aside_ && read_now() ? &*shrink_put_aside_ : nullptr;
+    }
+    void put_back_shrink() override;
+    bool shrink_left_scaled() const override { return shrink_left_scaled_ && read_now(); }
 
     curve_frame evaluate_curve(double t, frame_parts wanted = whole_frame, coords where = coords::current,
                                eval_side side = eval_side::none) const override;
@@ -49,6 +56,11 @@ private:
     double minor_ = 1.0;
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the ellipse
     bool taken_back_ = false;     // that motion was an undo's
+    // Since the read of `landing_read_`, in the count of the engine's context.
+    std::optional<transform> shrink_put_aside_;
+    bool shrink_left_scaled_ = false;
+    std::uint64_t landing_read_ = 0;
+    bool read_now() const;
 };
 
 } // namespace rkn
