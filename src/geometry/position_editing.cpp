@@ -184,9 +184,13 @@ far_start_scale set_brings_in_from_far_start(const internal_geometry& member, co
         if (motion.scale_is_one() || steps_back_within_far_rounding) return far_start_scale::composed;
         return far_start_scale::lost;
     }
+    // Nor does it start keeping one that leads it from the far place nowhere near where it lands, as a scale
+    // of almost one after the set was shrunk about a place far off.
     const double near = std::max(reach_of_place(member.generic_point(coords::base)), landing);
-    return far > far_scale * near && steps_back_within_far_rounding ? far_start_scale::composed
-                                                                    : far_start_scale::none;
+    const bool shrink_leads_in = std::abs(motion.scale) * far <= far_scale * landing;
+    return far > far_scale * near && steps_back_within_far_rounding && shrink_leads_in
+               ? far_start_scale::composed
+               : far_start_scale::none;
 }
 
 } // namespace
