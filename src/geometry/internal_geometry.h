@@ -139,6 +139,9 @@ public:
     // Set when the base value is taken to be up to date, so that an incremental pass starts from the
     // identity.
     bool state_flag() const { return state_flag_; }
+    // Whether the mode's record keeps the shrink of a set that this pass brought in from the far place its
+    // step back starts the geometry at (see `compose_motion_of_set`); dropped as the mode's work ends.
+    bool keeps_far_start_scale() const { return far_start_scale_; }
     virtual void set_state_flag(bool on) { state_flag_ = on; }
 
     // ---- Shape values. Directions are of unit length.
@@ -601,6 +604,7 @@ private:
     bool extension_owned_ = false;
     bool made_for_extension_ = false;
     bool state_flag_ = true;
+    bool far_start_scale_ = false;
     // What each record is known to hold, whatever its storage holds, so that resetting a record writes only
     // this byte and reading it reads only this line: the `known_bit` of its `record_index` says that its
     // value is known, and then its `inverse_bit` says which. Set where a record is made a known value as a

@@ -154,18 +154,43 @@ bool shrinks_a_long_lever(const internal_geometry& g, const transform& motion) {
 // as the step back's that cancels it, and the sum keeps only the far place's rounding: beside the size that
 // the set now has, a miss in its shape. Composed, the scale shortens the step back's translation with the
 // set.
-bool set_brings_in_from_far_start(const internal_geometry& member, const transform& motion) {
-    if (current_position_mode() != position_mode::incremental || motion.scale_is_one()) return false;
-    if (!(member.is_point() || member.is_line() || member.is_circle())) return false;
-    if (!member.record(record_slot::previous).scale_is_one()) return false;
+//
+// The record that keeps the scale is stepped back from where the host then has the member, by the inverse of
+// the scale, which grows the host's rounding there with it: an undo, or the next pass, lands off by as much
+// grown. That stays within the far place's own rounding only where the member lands no farther out than the
+// far place shrunk by the record's whole scale, as where the shrink is its own way in from there; not where
+// the set shrinks about a place far from where the member stepped back to, or carries it off after the
+// shrink, which leaves the member far beyond that.
+enum class far_start_scale { none, composed, lost };
+
+far_start_scale set_brings_in_from_far_start(const internal_geometry& member, const transform& motion) {
+    if (current_position_mode() != position_mode::incremental) return far_start_scale::none;
+    if (!(member.is_point() || member.is_line() || member.is_circle())) return far_start_scale::none;
+    if (!member.record(record_slot::previous).scale_is_one()) return far_start_scale::none;
+    const transform& record = member.mode_record();
+    const bool kept = member.keeps_far_start_scale() && !record.scale_is_one();
+    if (!kept && motion.scale_is_one()) return far_start_scale::none;
     const std::optional<vec2> from = place_under_mode_record(member);
-    if (!from) return false;
+    if (!from) return far_start_scale::none;
     const double far = extent_of(*from);
-    if (res_epsilon * far <= res_linear()) return false;
-    const vec2 now = member.mode_record().apply_point(*from);
-    const double near =
-        std::max(reach_of_place(member.generic_point(coords::base)), reach_of_place(motion.apply_point(now)));
-    return far > far_scale * near;
+    if (res_epsilon * far <= res_linear()) return far_start_scale::none;
+    const double landing = reach_of_place(motion.apply_point(record.apply_point(*from)));
+    const bool steps_back_within_far_rounding =
+        landing <= far_scale * std::abs(record.scale * motion.scale) * far;
+    // A record that keeps the scale already goes on keeping it while the member lands where it steps back
+    // from, and as the set moves it on without a scale, as a drag does, whose steps it takes back as
+    // composed.
+    if (kept) {
+        if (motion.scale_is_one() || steps_back_within_far_rounding) return far_start_scale::composed;
+        return far_start_scale::lost;
+    }
+    // Nor does it start keeping one that leads it from the far place nowhere near where it lands, as a scale
+    // of almost one after the set was shrunk about a place far off.
+    const double near = std::max(reach_of_place(member.generic_point(coords::base)), landing);
+    const bool shrink_leads_in = std::abs(motion.scale) * far <= far_scale * landing;
+    return far > far_scale * near && steps_back_within_far_rounding && shrink_leads_in
+               ? far_start_scale::composed
+               : far_start_scale::none;
 }
 
 } // namespace
@@ -455,7 +480,24 @@ void internal_geometry::compose_motion_of_set(const transform& t, const internal
         steps_back_with_set(*this, step_back, set.record(record_slot::previous)) &&
         overall.scale_is_one(precision::resolution))
         return compose_mode_transform(t, track);
-    if (set_brings_in_from_far_start(*this, t)) return compose_mode_transform(t, track);
+    switch (set_brings_in_from_far_start(*this, t)) {
+    case far_start_scale::composed: far_start_scale_ = true; return compose_mode_transform(t, track);
+    case far_start_scale::lost: {
+        // Composed as it is, the motion keeps the member where it goes; the record's scale then goes into its
+        // translation and radius at the place it steps back to, as the set's motions taken in one by one
+        // would have left it.
+        far_start_scale_ = false;
+        compose_mode_transform(t, track);
+        const std::optional<vec2> from = place_under_mode_record(*this);
+        transform& kept = mode_record();
+        const double scale = kept.scale;
+        if (slot_of(current_position_mode()) == record_slot::solved) note_absorbed_scale(scale, false);
+        if (is_circle()) kept.offset0 += (scale - 1) * step_back.apply_radius(circle_radius(coords::base));
+        absorb_into_translation(kept, *from);
+        return;
+    }
+    case far_start_scale::none: break;
+    }
     compose_mode_transform_absorbing(t, track);
 }
 
@@ -584,6 +626,7 @@ void internal_geometry::swap_inverted_records() {
 }
 
 void internal_geometry::settle_mode_records(bool keep_solved, const internal_geometry* set) {
+    far_start_scale_ = false;
     take_kept_scale_of_source(set);
     // Reads through `held` leave the records of known value as they are.
     const internal_geometry& held = *this;
@@ -644,6 +687,7 @@ void internal_geometry::take_back_tracked_motion() {
 }
 
 void internal_geometry::refresh_mode_transform(bool keep) {
+    far_start_scale_ = false;
     // The mode's record goes back to where the pass began, and with it the scale that the motions since have
     // taken into its translation: a solve that scaled a set and was put back would otherwise have the host's
     // values kept in a record of that scale. A geometry whose base is up to date keeps its note when its
