@@ -352,24 +352,22 @@ private:
 
     // The copies of a point that stand in sets have gone with their sets.
     static void place_outside_sets(g_node& node, const transform& motion) {
-        node_stack waiting;
-        for (waiting.push(&node); !waiting.empty();) {
-            g_node& next = *waiting.pop();
-            next.geometry().apply_transform(motion, true);
-            if (next.is_fixed_or_frozen()) continue;
-            for (g_node* proxy : next.sub_nodes())
-                if (!proxy->parent_set()) waiting.push(proxy);
-        }
+        place_with_proxies(node, nullptr, motion);
     }
 
     static void place_outside_other_sets(g_node& node, const set_g_node& set, const transform& motion) {
+        place_with_proxies(node, &set, motion);
+    }
+
+    // Moves the node and its proxies that stand in no set, or in `within`, with theirs in turn.
+    static void place_with_proxies(g_node& node, const set_g_node* within, const transform& motion) {
         node_stack waiting;
         for (waiting.push(&node); !waiting.empty();) {
             g_node& next = *waiting.pop();
             next.geometry().apply_transform(motion, true);
             if (next.is_fixed_or_frozen()) continue;
             for (g_node* proxy : next.sub_nodes())
-                if (!proxy->parent_set() || proxy->parent_set() == &set) waiting.push(proxy);
+                if (!proxy->parent_set() || proxy->parent_set() == within) waiting.push(proxy);
         }
     }
 
