@@ -1414,8 +1414,12 @@ TEST(move, fixed_members_listed_together_keep_their_sets_whole_beside_a_length_o
            "distance d0 p0 p1 5 \n set s0 p2 p0 \n set s1 p1 k0");
     h.evaluate();
     const vec2 p0 = h.at("p0"), p1 = h.at("p1"), p2 = h.at("p2");
-    move_each(h, {{"p2", {7, -3}}, {"p1", {7, -3}}});
+    const RKN_m_and_e_outcome outcome = move_each(h, {{"p2", {7, -3}}, {"p1", {7, -3}}});
+    // Everything moves by the motion, or, where the move fails, by that or not at all; never apart.
     const vec2 shift = h.at("p2") - p2;
+    if (outcome != RKN_M_AND_E_FAILED || !is_at(h, "p2", p2)) {
+        EXPECT_TRUE(is_at(h, "p2", p2 + vec2{7, -3}));
+    }
     EXPECT_TRUE(is_at(h, "p0", p0 + shift));
     EXPECT_TRUE(is_at(h, "p1", p1 + shift));
 }
