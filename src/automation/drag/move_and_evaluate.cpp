@@ -240,6 +240,16 @@ private:
         });
     }
 
+    // Takes the sets back to where the move found them; whether any of them had taken a motion.
+    bool send_back(const std::vector<set_g_node*>& holders) {
+        bool any = false;
+        for (set_g_node* set : holders) {
+            any |= std::erase(took_motion_, set) > 0;
+            return_to_start(*set);
+        }
+        return any;
+    }
+
     // A point that sets hold copies of goes where they went, once the last listed node has placed them, where
     // all went alike. Where one of them stayed, or they went apart, all of them go back, and the point stays
     // where the move found it; a set that goes back may leave another point's sets apart in turn.
@@ -250,13 +260,8 @@ private:
                 points.emplace_back(entry.node, sets_holding_copies_of(*entry.node));
         for (bool settled = !forwards_; !settled;) {
             settled = true;
-            for (const auto& [point, holders] : points) {
-                if (went_alike(holders)) continue;
-                for (set_g_node* set : holders) {
-                    if (std::erase(took_motion_, set) > 0) settled = false;
-                    return_to_start(*set);
-                }
-            }
+            for (const auto& [point, holders] : points)
+                if (!went_alike(holders) && send_back(holders)) settled = false;
         }
         for (const auto& [point, holders] : points) {
             if (forwards_ && went_alike(holders))
