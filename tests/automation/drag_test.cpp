@@ -1643,5 +1643,50 @@ TEST(move, a_control_point_in_no_set_goes_with_the_set_of_its_spline_where_the_s
     }
 }
 
+// The host moves a fixed point and a set that holds a copy of it, which the set of the point holds in place
+// by a second fixed member. The solve leaves the point where it was, and with it whatever hangs on it: the
+// point still anchors the rest, which keeps its shape about it, carried by no motion that the point did not
+// take.
+TEST(move, a_body_held_by_a_fixed_point_that_the_move_left_keeps_its_shape_about_the_point) {
+    struct case_ {
+        const char* script;
+        std::vector<std::pair<std::string, motion>> moves;
+        std::vector<std::string> body; // the fixed point first
+        bool scalable = false;
+    };
+    const case_ cases[] = {
+        // s1 holds a copy of p1, a control point of its spline k0.
+        {"point p0 1 9 \n point p1 9 -1 \n point p2 -8 6 \n line l1 -10 -9 0 1 \n spline k0 2 p0 p1 p0 \n"
+         "spline k1 2 p1 p1 p2 \n fix p1 l1 \n set s0 p1 l1 \n set s1 k0 p2 p0 \n set s2 k1",
+         {{"s1", {2, 9}}, {"p1", {2, 9}}},
+         {"p1", "p0", "p2"}},
+        {"point p0 -8 0 \n point p1 -6 8 \n point p2 -5 -7 \n point p3 6 -3 \n circle c1 -5 -7 4 \n"
+         "spline k0 2 p2 p1 p3 \n spline k1 2 p1 p3 p0 \n fix p3 c1 \n set s0 p1 p2 k0 \n set s1 p3 c1",
+         {{"p3", {-8, 1}}, {"s0", {-8, 1}}},
+         {"p3", "p1", "p2"}},
+        // The scalable s1 may turn about p3 to follow p4; it keeps its shape as it does.
+        {"point p0 -4 -10 \n point p1 4 -1 \n point p2 10 3 \n point p3 5 9 \n point p4 -1 10 \n"
+         "spline k0 2 p0 p3 p1 \n fix p3 p2 \n scalable_set s1 k0 p1 p4 \n scalable_set s2 p2 p3",
+         {{"p4", {-6, 10}}, {"p3", {-6, 10}}},
+         {"p3", "p0", "p1", "p4"},
+         true},
+    };
+    for (const case_& one : cases) {
+        SCOPED_TRACE(one.script);
+        host h(one.script);
+        std::vector<vec2> start;
+        for (const std::string& name : one.body) start.push_back(h.at(name));
+        EXPECT_EQ(move_each(h, one.moves), RKN_M_AND_E_SOLVED);
+        EXPECT_TRUE(is_at(h, one.body[0], start[0]));
+        const double scale =
+            one.scalable ? distance(h.at(one.body[1]), h.at(one.body[0])) / distance(start[1], start[0]) : 1;
+        for (std::size_t i = 0; i < start.size(); ++i)
+            for (std::size_t j = i + 1; j < start.size(); ++j)
+                EXPECT_NEAR(distance(h.at(one.body[i]), h.at(one.body[j])),
+                            scale * distance(start[i], start[j]), 1e-9)
+                    << one.body[i] << " " << one.body[j];
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -66,13 +66,15 @@ std::vector<set_g_node*> sets_holding_copies_of(const g_node& node) {
     return sets;
 }
 
-// The host's set of the node, or the one that a split, merging the node's copy there back into it, has
-// handed the node the copy's place in: the node is a member of that set for the rest of the solve, and
-// moves as its set moves. A set that the engine makes for a spline's defining points is not one of them.
-g_node* set_holding(const g_node& node) {
-    if (node.dependants.set) return node.dependants.set;
+// The set that moves a listed node: the node itself when it is a set, else the host's set of the node, or the
+// one that a split, merging the node's copy there back into it, has handed the node the copy's place in: the
+// node is a member of that set for the rest of the solve, and moves as its set moves. A set that the engine
+// makes for a spline's defining points is not one of them, though it makes the node's `home_set`.
+set_g_node* set_of(const g_node& node) {
+    if (node.dependants.set) return node_cast<set_g_node>(node.dependants.set);
     g_node* set = node.parent_set();
-    return set && !set->is_internal() ? set : nullptr;
+    if (set && !set->is_internal()) return node_cast<set_g_node>(set);
+    return node_cast<set_g_node>(node);
 }
 
 // A point in no set, free or frozen, that a set holds a copy of: a set keeps a copy of each control point of
@@ -160,54 +162,17 @@ private:
         std::erase(took_motion_, &set);
         if (!forwards_ || set.is_held_geometry()) return false;
         if (listed.is_fixed_geometry()) {
-            const auto holds = [this, &listed, &motion](const g_node* member) {
-                return member != &listed && member->is_fixed_geometry() && !moves_along(*member, motion);
-            };
-            // So does a fixed control point of a member spline, which the set holds with the spline, a
-            // control point that the set of its spline keeps in place, and a control point of a fixed spline,
-            // which stays with the spline, whether it lies in the set or a copy stands in for it.
-            const auto copy_holds = [this, &listed, &set, &motion](const g_node& member) {
-                const g_node& point = member.original_node();
-                return &point != &listed && !moves_along(point, motion) &&
-                       (holds_its_set(member) || held_by_a_set_of_its_spline(member, set) ||
-                        is_control_point_of_a_fixed_spline(point));
-            };
-            if (std::ranges::none_of(set.dependants.attached, holds) &&
-                std::ranges::none_of(set.members, copy_holds)) {
-                carry_whole(set, motion);
-                return took(set);
-            }
-            return false;
+            if (held_in_place_without(set, listed, motion)) return false;
+            carry_whole(set, motion);
+            return took(set);
         }
         // A fixed member that the host moves by the same motion carries the set, whichever of them the host
         // listed last.
-        if (const auto carrier = std::ranges::find_if(set.dependants.attached,
-                                                      [this, &motion](const g_node* member) {
-                                                          return member->is_fixed_geometry() &&
-                                                                 moves_along(*member, motion);
-                                                      });
-            carrier != set.dependants.attached.end())
-            return place_set(set, **carrier, motion);
+        if (const g_node* carrier = fixed_member_moving_along(set, motion))
+            return place_set(set, *carrier, motion);
         set.compose_transform(motion, false);
         const transform followed = set.geometry().mode_record();
-        const auto stays = [&followed](const g_node* member) {
-            return !member->is_fixed_geometry() || unmoved_by(member->geometry(), followed);
-        };
-        // A copy of a control point that the set of its spline keeps in place holds the body as a fixed
-        // member does; the point itself stands outside, where the motion has not yet taken it. A control
-        // point of a fixed spline holds it too, whether it lies in the set or a copy stands in for it.
-        const auto copy_stays = [this, &set, &followed](const g_node& member) {
-            if (const g_node& point = member.original_node(); is_control_point_of_a_fixed_spline(point)) {
-                // A point in the set already lies where the motion takes it; one outside lies where it was.
-                if (stands_outside(set, point)) return unmoved_by(point.geometry(), followed);
-                return distance(point.geometry().generic_point(coords::base),
-                                point.geometry().generic_point()) < res_linear();
-            }
-            return !held_by_a_set_of_its_spline(member, set) ||
-                   unmoved_by(member.proxied_node()->geometry(), followed);
-        };
-        if (!std::ranges::all_of(set.dependants.attached, stays) ||
-            !std::ranges::all_of(set.members, copy_stays)) {
+        if (!body_follows(set, followed)) {
             return_to_start(set);
             return false;
         }
@@ -220,6 +185,66 @@ private:
                 member->flags.moved = true;
             }
         return took(set);
+    }
+
+    // Whether something other than the fixed `listed` holds the set where it is against `motion`: a fixed
+    // member that the host does not move so, or a copy that holds its set as one.
+    bool held_in_place_without(const set_g_node& set, const g_node& listed, const transform& motion) {
+        const auto holds = [&](const g_node* member) { return holds_in_place(*member, listed, motion); };
+        const auto copy_holds = [&](const g_node& member) {
+            return copy_holds_in_place(member, set, listed, motion);
+        };
+        return std::ranges::any_of(set.dependants.attached, holds) ||
+               std::ranges::any_of(set.members, copy_holds);
+    }
+
+    bool holds_in_place(const g_node& member, const g_node& listed, const transform& motion) const {
+        return &member != &listed && member.is_fixed_geometry() && !moves_along(member, motion);
+    }
+
+    // A copy holds the set as a fixed member does where it stands for a fixed control point of a member
+    // spline, which the set holds with the spline, for a control point that the set of its spline keeps in
+    // place, or for a control point of a fixed spline, which stays with the spline, whether it lies in the
+    // set or a copy stands in for it; unless the host moves the point as the set is to move.
+    bool copy_holds_in_place(const g_node& member, const set_g_node& set, const g_node& listed,
+                             const transform& motion) {
+        const g_node& point = member.original_node();
+        return &point != &listed && !moves_along(point, motion) &&
+               (holds_its_set(member) || held_by_a_set_of_its_spline(member, set) ||
+                is_control_point_of_a_fixed_spline(point));
+    }
+
+    const g_node* fixed_member_moving_along(const set_g_node& set, const transform& motion) const {
+        const auto carrier = std::ranges::find_if(set.dependants.attached, [&](const g_node* member) {
+            return member->is_fixed_geometry() && moves_along(*member, motion);
+        });
+        return carrier != set.dependants.attached.end() ? *carrier : nullptr;
+    }
+
+    // Whether every fixed member and every copy that holds the set in place let it take `followed`.
+    bool body_follows(const set_g_node& set, const transform& followed) {
+        const auto stays = [&](const g_node* member) { return fixed_member_follows(*member, followed); };
+        const auto copy_stays = [&](const g_node& member) { return copy_follows(member, set, followed); };
+        return std::ranges::all_of(set.dependants.attached, stays) &&
+               std::ranges::all_of(set.members, copy_stays);
+    }
+
+    static bool fixed_member_follows(const g_node& member, const transform& followed) {
+        return !member.is_fixed_geometry() || unmoved_by(member.geometry(), followed);
+    }
+
+    // A copy of a control point that the set of its spline keeps in place holds the body as a fixed member
+    // does; the point itself stands outside, where the motion has not yet taken it. A control point of a
+    // fixed spline holds it too, whether it lies in the set or a copy stands in for it.
+    bool copy_follows(const g_node& member, const set_g_node& set, const transform& followed) {
+        if (const g_node& point = member.original_node(); is_control_point_of_a_fixed_spline(point)) {
+            // A point in the set already lies where the motion takes it; one outside lies where it was.
+            if (stands_outside(set, point)) return unmoved_by(point.geometry(), followed);
+            return distance(point.geometry().generic_point(coords::base), point.geometry().generic_point()) <
+                   res_linear();
+        }
+        return !held_by_a_set_of_its_spline(member, set) ||
+               unmoved_by(member.proxied_node()->geometry(), followed);
     }
 
     bool took(set_g_node& set) {
@@ -269,11 +294,6 @@ private:
             else
                 point->refresh_mode_transform(false);
         }
-    }
-
-    static set_g_node* set_of(g_node& node) {
-        auto* set = node_cast<set_g_node>(set_holding(node));
-        return set ? set : node_cast<set_g_node>(node);
     }
 
     // A set that a listed member places, or that the host lists itself, takes that motion, and the points
@@ -439,7 +459,7 @@ bool solve_moved(partition& part, position_mode mode) {
 // it, so the host's motion cannot be carried out with the set keeping its shape.
 bool left_by_its_set(const listed_node& entry) {
     const g_node& node = *entry.node;
-    if (fixed_member_moved_out_of_its_set(node, entry.kind)) return parted_from_its_set(*node.dependants.set);
+    if (fixed_member_moved_out_of_its_set(node, entry.kind)) return parted_from_its_set(*set_of(node));
     if (!node.is_fixed_geometry() || !is_position_move(entry.kind) || node.home_set()) return false;
     return std::ranges::any_of(node.dependants.attached, [](const g_node* spline) {
         const g_node* set = spline->is(geometry_kind::spline) ? spline->parent_set() : nullptr;
@@ -455,8 +475,7 @@ std::vector<const g_node*> sets_of_the_listed(const partition& part) {
         if (set->member_list() && std::ranges::find(own, set) == own.end()) own.push_back(set);
     };
     for (const listed_node& entry : part.listed) {
-        if (g_node* set = set_holding(*entry.node)) add(set);
-        add(entry.node);
+        if (const set_g_node* set = set_of(*entry.node)) add(set);
         if (carried_as_a_copy(*entry.node))
             for (const set_g_node* set : sets_holding_copies_of(*entry.node)) add(set);
     }

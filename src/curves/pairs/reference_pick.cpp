@@ -21,8 +21,12 @@ bool sits_alike(const g_node& a, const g_node& b) {
     return geometries_match_by_kind(a.geometry(), b.geometry());
 }
 
+// Where the reference is to stand: where the recorded transform takes it from its base. Held geometry stands
+// where it is, as no motion found here moves it: a move that left it in place, though the host asked it to
+// go, must not carry the rest of its group off it.
 geometry_copy standing_at(const g_node& node, const transform& recorded) {
     geometry_copy copy(node.geometry());
+    if (node.is_fixed_or_frozen()) return copy;
     copy.reset_mode_transform();
     copy.apply_transform(recorded, true);
     return copy;
