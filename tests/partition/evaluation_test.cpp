@@ -96,6 +96,25 @@ TEST(ClusterSearch, LeavesWhatCannotBeCutToTheNumericSolve) {
     EXPECT_EQ(h.unsolved(), none);
 }
 
+// A sub-problem that the fall-back solve has planned keeps its constraints when a later search cuts what is
+// still unplaced beside it. The set s holds the segment of a and b, a lies on an ellipse that a fixed offset
+// holds, and a normal joins the ellipse and the segment: the sub-problem turns the set about a. A search that
+// cut at the ellipse through it would hand the tie between a and the set's copy of a to a copy of the set,
+// and the sub-problem would move the set off a, with b but without a.
+TEST(ClusterSearch, LeavesTheConstraintsOfAPlannedSubproblemWhereTheyAre) {
+    host h("line l 3 -8 3 -4 \n ellipse e -5 2 1 -3 5 4 \n point b 5 -4 \n line m -6 -1 0 -4 \n"
+           "point p 4 9 \n point a -2 -4 \n coincident al a l \n coincident ap a p \n coincident am a m \n"
+           "coincident pe p e \n evaluate \n spline s_ab 1 a b");
+    h.add_offset("o", "e", RKN_OFFSET_RIGHT, 2);
+    h.run("fix o \n set s s_ab \n distance lm m l 3");
+    h.constrain("n", RKN_NORMAL, {"e", "s_ab"}, 5, {.parameter_pair = {0.25, 0.75}});
+    h.evaluate();
+    EXPECT_NEAR(distance(h.at("a"), h.at("b")), 7, 1e-9);
+    EXPECT_TRUE(lies_at(h.at("a"), h.at("p")));
+    for (const char* name : {"al", "ap", "am", "pe", "n"}) EXPECT_EQ(h.status(name), "D_SOLVED") << name;
+    EXPECT_EQ(h.status("lm"), "D_OVER_DEFINED");
+}
+
 TEST(Presearch, ScalesAPieceThatHasOneLength) {
     // Only the diagonal gives the square a size.
     construction_host h(R"(
