@@ -98,24 +98,35 @@ std::optional<vec2> absorbed_translation_after(const internal_geometry& g, const
     return motion.apply_point(record.translation()) + (motion.scale - 1) * motion.rotate_vector(carried);
 }
 
-// Whether `motion` brings the geometry in from far out, by a shrink of more than `lost_start_factor`, in a
-// mode that composes its record after the step back: as where the pass before shrank a scalable set from far
-// out, and this pass steps back out there with the rest of the model and shrinks the set again. Taken into
-// the translation, such a motion holds one as long as the far place, the step back holds another, and where
-// the two cancel the sum keeps only their rounding.
-bool brings_in_from_far(const internal_geometry& g, const transform& motion) {
-    if (!is_incremental(current_position_mode())) return false;
+// Whether `motion`, its scale taken into the translation, would keep the geometry's place only to the
+// rounding of numbers far longer than where the motion takes it, where composed as it is, scale and all, it
+// keeps more of its digits. The absorbed record adds up the place under the record (in the incremental modes,
+// where the step back takes the base by a translation of its own), the record's translation, the lever of a
+// record that keeps a scale (the scale times the place under it, which the translation cancels) and the
+// scaled place less itself, and keeps only the rounding of the longest: as where the pass before took a
+// scalable set far out and this pass steps back out there and shrinks the set again. Where that is longer
+// than the landing by more than `lost_start_factor` and the numbers that the composed record adds up, its
+// translation and its scaled place, are far shorter than the absorbed translation, the motion is composed. So
+// is a shrink of a record that already keeps a scale whose lever is far longer than the place it leads to:
+// each shrink taken into the translation leaves the lever as long while the place comes nearer, as in the
+// steps of a numeric solve that bring a far grown set back, each too small on its own to shorten the
+// translation much.
+bool absorbing_loses_place(const internal_geometry& g, const transform& motion) {
     const std::optional<vec2> from = place_under_mode_record(g);
     if (!from) return false;
-    const vec2 now = g.mode_record().apply_point(*from);
-    const double reach = reach_of_place(motion.apply_point(now));
-    if (extent_of(now) > lost_start_factor * reach) return true;
-    // Nor need the shrink be that large where the step back itself holds a scale, as where the pass before
-    // kept one that brought the set in from far out: its translation is as long as that scale makes the base,
-    // and the far place it steps back to keeps only the rounding of it. Absorbed there, the shrink takes that
-    // rounding along; composed, it shortens the translation with it.
-    const transform& back = g.record(record_slot::previous);
-    return !back.scale_is_one() && extent_of(back.translation()) > lost_start_factor * reach;
+    const transform& record = g.mode_record();
+    const vec2 now = record.apply_point(*from);
+    const double lever = std::abs(record.scale) * extent_of(*from);
+    if (!record.scale_is_one() && std::abs(motion.scale) < 1 && lever > far_scale * reach_of_place(now))
+        return true;
+    const double absorbed = extent_of(*absorbed_translation_after(g, motion));
+    double held = std::max({extent_of(*from), absorbed, extent_of(record.translation()), lever});
+    if (is_incremental(current_position_mode()))
+        held = std::max(held, extent_of(g.record(record_slot::previous).translation()));
+    const double composed = std::max(extent_of(motion.apply_point(record.translation())),
+                                     std::abs(record.scale * motion.scale) * extent_of(*from));
+    return far_scale * composed < absorbed &&
+           held > lost_start_factor * reach_of_place(motion.apply_point(now));
 }
 
 // Whether the member's step back is its set's own: the same shrink and turn, and a translation that takes the
@@ -130,21 +141,6 @@ bool steps_back_with_set(const internal_geometry& member, const transform& own, 
     const vec2 now = member.generic_point(coords::base);
     const double apart = length(own.apply_point(now) - set_back.apply_point(now));
     return apart <= start_rounding * res_epsilon * reach_of_place(now) * std::abs(set_back.scale);
-}
-
-// Whether `motion` shrinks a record that keeps a scale whose lever, the scale times the place under the
-// record, is far longer than the place the record takes the geometry to: the record's translation then
-// cancels that lever, and the place keeps only the lever's rounding. A shrink taken into the translation
-// leaves the lever as long while the place comes nearer, as in the steps of a numeric solve that shrinks a
-// far grown set back, each too small to shorten the translation much on its own; composed into the scale,
-// it shortens the lever with the place.
-bool shrinks_a_long_lever(const internal_geometry& g, const transform& motion) {
-    const transform& record = g.mode_record();
-    if (record.scale_is_one() || !(std::abs(motion.scale) < 1)) return false;
-    const std::optional<vec2> from = place_under_mode_record(g);
-    if (!from) return false;
-    const double lever = std::abs(record.scale) * extent_of(*from);
-    return lever > far_scale * reach_of_place(record.apply_point(*from));
 }
 
 // Whether a member of a scalable set stands where its step back took it, by a translation out to a place
@@ -448,16 +444,9 @@ void internal_geometry::compose_mode_transform_absorbing(transform t, bool track
     // taken into the translation and the size offsets holds only at the place where it found the geometry.
     const bool tracks_motion = tracking(track) && !t.scale_is_one();
     if (tracks_motion) compose_into_side_buffer(t);
+    // Composed as it is where that keeps the place to more digits.
+    if (absorbing_loses_place(*this, t)) return compose_mode_transform(t, track && !tracks_motion);
     const std::optional<vec2> translation = absorbed_translation_after(*this, t);
-    // A record that keeps a scale of its own, as one that steps a far grown set back, holds a translation as
-    // long as that scale makes the place under it: a motion that scales it back toward its start, taken into
-    // that translation, leaves it as long and the sum keeps only its rounding, which the pass that goes on
-    // from the record reads at the place now. The motion's scale composed into the record shortens the
-    // translation with it. So it does where the motion brings the geometry in from far out.
-    if (translation && (!mode_record().scale_is_one() || brings_in_from_far(*this, t)) &&
-        far_scale * extent_of(t.apply_point(mode_record().translation())) < extent_of(*translation))
-        return compose_mode_transform(t, track && !tracks_motion);
-    if (shrinks_a_long_lever(*this, t)) return compose_mode_transform(t, track && !tracks_motion);
     absorb_scale(t, coords::current);
     compose_mode_transform(t, track && !tracks_motion);
     // Only where the scale went into the translation: a record that keeps it composes it as it is.
