@@ -317,8 +317,11 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
         if (copy->proxied_node() && counterpart != counterparts.end() && counterpart->second != copy &&
             copies_of_one_node(*copy, *counterpart->second) &&
             !kept_apart_by_two_sets(*copy, *counterpart->second)) {
-            // A copy that stands in a set for a node outside every set hands the node its place there.
-            if (g_node* set = copy->parent_set(); set && !counterpart->second->parent_set())
+            // A copy that stands in a set for a node outside every set hands the node its place there. A
+            // copy of a whole set has no place to hand: it goes when the copy is merged back, and the set
+            // it stands for keeps its own stand-in for the node.
+            if (g_node* set = copy->parent_set();
+                set && !set->proxied_node() && !counterpart->second->parent_set())
                 counterpart->second->move_to(*set->member_list());
             absorb(*copy, *counterpart->second);
         }
