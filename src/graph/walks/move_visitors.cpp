@@ -207,6 +207,15 @@ bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
     return !line_end_parallel_to(constraint, motion_.translation());
 }
 
+// A copy whose split has closed leads to what it stands for. So does a copy of geometry that no rule can
+// place, which nothing else brings to its piece: left behind, it would stay where the piece was, and the
+// piece would be carried as far again from it at every evaluation.
+bool keyed_walk_visitor::accept_proxied_node(g_node& proxy) {
+    if (proxy.proxy_flag()) return true;
+    const g_node* source = proxy.parent_set() ? nullptr : proxy.proxied_node();
+    return source && !source->parent_set() && source->is(node_status::not_resolvable);
+}
+
 bool keyed_walk_visitor::accept_set(g_node& set) {
     if (carried_sets_.contains(&set)) return true;
     if (const node_list* members = set.member_list())

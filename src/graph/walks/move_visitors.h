@@ -27,7 +27,7 @@ public:
     // A set that has been split goes along only with a copy that stands in it: reached through a member of
     // its own, it is left to the split that places it. A whole set goes with any member.
     bool accept_set(g_node& set) override;
-    bool accept_proxied_node(g_node& proxy) override { return proxy.proxy_flag(); }
+    bool accept_proxied_node(g_node& proxy) override;
     bool accept_sub_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool enter_internal_unknown(half_edge& arrived_by) override;
     // The walk neither moves these nodes, nor the twins that lie on either and that live coincidences weld to
