@@ -305,7 +305,6 @@ void d_node::reset(bool keep_help_positions) {
         static_cast<constraint_flags&>(*this) = {};
         classify_ends();
     }
-    settled_from = node_status::unknown;
     activate();
 }
 
@@ -387,12 +386,6 @@ bool d_node::status_still_valid(bool recheck) {
 }
 
 void d_node::reset_status_and_data(trial_start start, bool keep_help_positions) {
-    // What carries a settled constraint carries it again: a pass that no analysis precedes, as in a
-    // re-evaluation, would otherwise take the over-definition or failure it was given for a failure of its
-    // own in the last solve, and measure it as a constraint solved in its own right.
-    const node_status carried = std::exchange(settled_from, node_status::unknown);
-    if (carried != node_status::unknown && (is(node_status::over_defined) || status_is_failed(status())))
-        set_status(carried);
     reset_public_status();
     // Most dimensions have no help position, and every pass resets every constraint.
     if (!has_help_positions()) return;

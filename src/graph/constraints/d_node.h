@@ -371,10 +371,6 @@ private:
 public:
     // Read only where a curve parameter stands on the constraint, so last.
     std::array<p_node*, 2> p_nodes{}; // that stand on its half-edges, or that it fixes
-    // Pruned or redundant when the publication gave it the status of the constraints that carry it (see
-    // `settle_redundant_status`), until the next pass starts or an analysis resets it; unknown otherwise.
-    // Read by those alone, so after the rest.
-    node_status settled_from = node_status::unknown;
 
 protected:
     // A constraint without ends or data.

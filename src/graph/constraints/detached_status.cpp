@@ -65,7 +65,6 @@ void settle_redundant_status(d_node& edge) {
     node_status status = partners.empty() ? status_of_ends(edge) : node_status::unknown;
     for (const d_node* partner : partners)
         if (!partner->retired) status = std::min(status, partner->status());
-    edge.settled_from = edge.status();
     edge.lower_status(status);
 }
 
