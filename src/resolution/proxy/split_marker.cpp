@@ -4,6 +4,7 @@
 #include "geometry/geometry_copy.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/distances.h"
+#include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
 #include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
@@ -15,6 +16,8 @@
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "partition/cluster/presearch.h"
+#include "partition/partition.h"
+#include "resolution/internal/part_proxies.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/piece_carry.h"
 #include "resolution/resolve.h"
@@ -332,6 +335,66 @@ bool apart_beyond_rounding(const internal_geometry& copy, const internal_geometr
            std::abs(cross(copy.line_point() - source.line_point(), along)) > rounding;
 }
 
+// Whether the pass places the node later than what it has solved so far: in its own place in the order, or
+// with the node that resolves it.
+bool still_to_be_placed(const g_node& node) {
+    const g_node& placed = node.resolving_node && !ordered_in_this_pass(node) ? *node.resolving_node : node;
+    const partition* part = placed.owner_partition();
+    return ordered_in_this_pass(placed) && part && part->solved_mark && !part->solved_mark->is_set(placed);
+}
+
+// Whether a split that the pass has yet to carry takes the scalable set back onto the fixed point that its
+// copy stands for: the split of the point itself, which the pass places later, whether a copy or a stand-in
+// takes its place in the set.
+bool a_later_split_brings_back(const g_node& set, const g_node& copy, const g_node& fixed) {
+    return std::any_of(set.member_list()->begin(), set.member_list()->end(), [&](const g_node& member) {
+        const g_node* source = member.proxied_node();
+        if (const auto* stand_in = node_cast<cluster_proxy>(&member); stand_in && !source)
+            source = &stand_in->source();
+        return source == &fixed && same_geometry_by_ids(member, copy) && still_to_be_placed(*source);
+    });
+}
+
+// The copies in a scalable set of fixed points that the host leaves where they are. A copy of a piece's own
+// stand-in goes where the split of that piece takes it, which judges it there.
+template <class Visit>
+bool any_copy_of_a_fixed_point(const g_node& set, Visit visit) {
+    return std::any_of(set.member_list()->begin(), set.member_list()->end(), [&](const g_node& member) {
+        const g_node& original = member.original_node();
+        const g_node* source = member.proxied_node();
+        return &original != &member && source && !source->is_internal() && member.is_point() &&
+               original.is_point() && original.is_fixed_geometry() && !original.is_moved() &&
+               visit(member, original);
+    });
+}
+
+// The scalable set of a copy, when it holds copies of fixed points.
+const g_node* scalable_set_held_by_fixed_points(const g_node& copy) {
+    const g_node* set = copy.parent_set();
+    if (!set || !set->is(geometry_kind::scalable_set) || set->stands_in() || !set->member_list())
+        return nullptr;
+    return any_copy_of_a_fixed_point(*set, [](const g_node&, const g_node&) { return true; }) ? set : nullptr;
+}
+
+// Whether the copy's scalable set stands where a fixed point of it does not let it: the copy that stands for
+// that point lies off it by more than the resolution and the rounding of their numbers. A carry that has
+// brought the copies of the split onto their geometry leaves the set and that geometry one body, which the
+// split of the fixed point, where the pass is yet to place that point, takes back onto it.
+bool scalable_set_left_off_fixed_point(const g_node& set, bool copies_landed) {
+    return any_copy_of_a_fixed_point(set, [&](const g_node& member, const g_node& original) {
+        return !sits_on(member.geometry(), original.geometry(), placed_by::kind) &&
+               apart_beyond_rounding(member.geometry(), original.geometry()) &&
+               !(copies_landed && a_later_split_brings_back(set, member, original));
+    });
+}
+
+// Whether a point's copy lies off the point by more than the resolution and the rounding of their numbers.
+bool point_copy_missed(const g_node& copy, const g_node& source) {
+    return copy.is_point() && source.is_point() && !copy.is_resolved() && !source.is_resolved() &&
+           !sits_on(copy.geometry(), source.geometry(), placed_by::kind) &&
+           apart_beyond_rounding(copy.geometry(), source.geometry());
+}
+
 // Whether two members lie closer than the resolution, and count as one, with no distance between them for
 // their set to keep: two points or centres, a point or a centre and a line, or two parallel lines.
 bool closer_than_the_resolution(const internal_geometry& a, const internal_geometry& b) {
@@ -537,8 +600,24 @@ bool pair_split_marker::copies_have_landed(bool moved, const carried_sets& carri
     // though its copies lie on their geometry.
     const bool left_off = !moved && ((first_is_copy_ && set_left_off_fixed_geometry(a)) ||
                                      (second_is_copy_ && set_left_off_fixed_geometry(b)));
+    // A scalable set is not held by the fixed points among its members as a rigid set is by its fixed
+    // members: a carry that has taken it off such a point has not landed, though the copies that the set
+    // holds say nothing against it.
+    const auto carried_off_fixed_points = [&] {
+        const g_node* set = first_is_copy_ ? scalable_set_held_by_fixed_points(a) : nullptr;
+        if (!set && second_is_copy_) set = scalable_set_held_by_fixed_points(b);
+        if (!set) return false;
+        const auto missed = [&](bool is_copy, const g_node& copy, const g_node& source) {
+            return is_copy && copy.parent_set() == set && point_copy_missed(copy, source);
+        };
+        const bool copies_missed =
+            missed(first_is_copy_, a, a_source) || missed(second_is_copy_, b, b_source);
+        return scalable_set_left_off_fixed_point(*set, !copies_missed);
+    };
+    const bool carried_off = moved && !carried.held_back && carried_off_fixed_points();
     return check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
-           side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source) && !left_off;
+           side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source) && !left_off &&
+           !carried_off;
 }
 
 bool pair_split_marker::keeps_split(node_list* revisit) {
