@@ -2,6 +2,7 @@
 
 #include "geometry/relations/identity_tests.h"
 #include "graph/constraints/kinds/relation.h"
+#include "graph/walks/marking_walks.h"
 #include "host/context.h"
 #include "partition/cluster/graph_builder.h"
 #include "partition/cluster/path_search.h"
@@ -65,6 +66,21 @@ struct connected_part {
     node_stack held;
     node_stack others; // but for lines
 };
+
+// What merging the split hands back to the sources: its copies, and for a copied offset the copy of its root.
+// An end of a pair that is no copy is shared by the two pieces.
+node_stack copies_of_split(const split_marker& marker) {
+    node_stack copies;
+    if (marker.is_split_pair()) {
+        const relation_d_node &inside = *marker.relation, &outside = *inside.next_relation;
+        if (&inside.first() != &outside.first()) copies.push(&inside.first());
+        if (&inside.second() != &outside.second()) copies.push(&inside.second());
+    } else if (g_node* copy = marker.bound_node()) {
+        copies.push(copy);
+        if (&copy->offset_root_node() != copy) copies.push(&copy->offset_root_node());
+    }
+    return copies;
+}
 
 class cluster_search {
 public:
@@ -150,11 +166,28 @@ private:
     template <class Test>
     void merge_markers(std::size_t first, Test unwanted) {
         for (std::size_t i = markers_.size(); i-- > first;) {
-            if (!unwanted(*markers_[i])) continue;
+            if (!unwanted(*markers_[i]) || holds_a_later_split(i)) continue;
             std::erase(seeds_, markers_[i]);
             std::exchange(markers_[i], nullptr)->merge_split();
         }
         std::erase(markers_, nullptr);
+    }
+
+    // A later split that stays may have cut its piece from the copies of this one: merged, this one would
+    // hand those copies back to their sources while the later split still binds them. It cannot be merged
+    // before that later split is.
+    bool holds_a_later_split(std::size_t i) const {
+        node_set taken_back;
+        for (g_node* copy : copies_of_split(*markers_[i]))
+            for (g_node* node : marked_component(*copy)) taken_back.set(*node);
+        for (std::size_t later = i + 1; later < markers_.size(); ++later) {
+            if (!markers_[later]) continue;
+            const node_stack copies = copies_of_split(*markers_[later]);
+            if (std::any_of(copies.begin(), copies.end(),
+                            [&](g_node* copy) { return taken_back.is_set(*copy); }))
+                return true;
+        }
+        return false;
     }
 
     partition& p_;
