@@ -248,8 +248,9 @@ void internal_geometry::settle_keeping_place(bool keep_solved) {
         // Only a call that moved the copy less than the resolution can leave such a gap; after a longer one
         // the solve put the source on the copy, and the copy starts again from the source.
         keeps_start = length(end - drag_start_->end) <= res_linear() && length(shift) <= res_linear();
-        // A shift within the rounding of the place is the rounding of the records themselves.
-        if (keeps_start && length(shift) > start_rounding * res_epsilon * reach_of_place(now)) {
+        // Even a shift within the rounding of the place: taken afresh at each call, it holds the rounding of
+        // one call only, while a gap that small, left at every call, would gather.
+        if (keeps_start && length(shift) > 0) {
             transform back = held.record(record_slot::previous);
             back.translate(shift);
             assign_record(record_slot::previous, back, known_value::none);
