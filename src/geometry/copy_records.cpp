@@ -225,7 +225,8 @@ void internal_geometry::settle_keeping_place(bool keep_solved) {
     const internal_geometry& source = copy_source();
     const bool copies = &source != this && (is_point() || is_circle()) &&
                         current_position_mode() == position_mode::incremental;
-    // The start is the one this copy kept only while its step back is still the one that led there.
+    // The start is the one this copy kept only while its step back is still the one that led there; the
+    // call's motion takes it to where the call left the copy.
     const internal_geometry& held = *this;
     const bool kept = drag_start_ && same_bits(drag_start_->step_back, held.record(record_slot::previous));
     const vec2 end = kept ? held.record(record_slot::solved).apply_point(drag_start_->place) : vec2{};
@@ -233,28 +234,32 @@ void internal_geometry::settle_keeping_place(bool keep_solved) {
     if (!copies) return;
     // A drag's records run from where it began: the step back leads from where the host now holds the
     // source to where the copy began, by the copy's own motion. The solve may have left the source off the
-    // copy by up to the resolution, and that gap, carried back with the motion, parts this start from the
-    // one the copy had.
+    // copy by up to the resolution, and that gap, carried back with the motion, would start the next call
+    // off where this one left the copy, with its set, by the gap.
     const vec2 now = source.generic_point(coords::base);
     const vec2 start = held.record(record_slot::previous).apply_point(now);
     if (!drag_start_) drag_start_ = std::make_unique<drag_start>();
     bool keeps_start = false;
     if (kept) {
+        // The start that leads to where the call left the copy is its end carried back, taken afresh at each
+        // call: the records of the whole set walk alike, call by call, by the rounding of their places, and
+        // a start kept from an earlier call would part the copy from its set by that walk.
+        const vec2 shift = held.record(record_slot::previous).apply_point(end) - start;
         // Only a call that moved the copy less than the resolution can leave such a gap; after a longer one
         // the solve put the source on the copy, and the copy starts again from the source.
-        const vec2 shift = drag_start_->place - start;
         keeps_start = length(end - drag_start_->end) <= res_linear() && length(shift) <= res_linear();
-        // A shift within the rounding of the place is the rounding of the records themselves.
-        if (keeps_start && length(shift) > start_rounding * res_epsilon * reach_of_place(now)) {
+        // Even a shift within the rounding of the place: taken afresh at each call, it holds the rounding of
+        // one call only, while a gap that small, left at every call, would gather.
+        if (keeps_start && length(shift) > 0) {
             transform back = held.record(record_slot::previous);
             back.translate(shift);
             assign_record(record_slot::previous, back, known_value::none);
         }
     }
     drag_start_->step_back = held.record(record_slot::previous);
+    drag_start_->place = drag_start_->step_back.apply_point(now);
     drag_start_->end = kept ? end : start;
     drag_start_->held = keeps_start;
-    if (!keeps_start) drag_start_->place = start;
 }
 
 void internal_geometry::return_held_copy_to_last_call_end() {

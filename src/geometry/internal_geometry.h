@@ -372,7 +372,7 @@ public:
     void take_step_back_of_set(const internal_geometry& set, const transform& prior_step_back);
     // Settles the records of a copy in a rigid set, through a drag. A copy of a point or a circle that a
     // call moved by less than the resolution, and that the solve left off its source by no more than that,
-    // starts the next call where it started this one, with its set, and not where its source's gap, carried
+    // starts the next call where this one left it, with its set, and not where its source's gap, carried
     // back, would put it: a gap that each call may leave would otherwise gather, call by call, into the set's
     // shape.
     void settle_keeping_place(bool keep_solved);
@@ -619,15 +619,15 @@ private:
     void* extension_item_ = nullptr;
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
-    // Where a copy in a rigid set that a drag pulls started the calls of the drag, and where the last one
+    // Where a copy in a rigid set that a drag pulls starts the next call of the drag, and where the last one
     // left it, with the step back that leads there: see `settle_keeping_place`. Dropped with the side
     // buffers.
     struct drag_start {
         transform step_back;
         vec2 place;
         vec2 end;
-        // The copy starts the next call at `place`, off where its source's numbers would start it, and the
-        // last call left it at `end`, off its source by as much.
+        // The last call left the copy at `end`, off where its source's numbers would start the next one, and
+        // the next call starts it there.
         bool held = false;
     };
     std::unique_ptr<drag_start> drag_start_;
