@@ -1150,6 +1150,26 @@ TEST(move, a_partition_taken_back_with_a_fixed_line_judges_its_statuses_at_the_v
     EXPECT_EQ(h.status("on"), "D_SOLVED");
 }
 
+// The fixed f carries s, and k's copy of f carries r; the scalable t holds the other control points of both
+// splines, and nothing else holds anything: the move is a translation of everything, whatever the order in
+// which the sets were made. The piece that hangs on f is solved apart, about a free copy of f that stands in
+// for it in both s and r; neither set may stay where f was while that copy moves.
+TEST(move, a_piece_hanging_on_a_fixed_point_goes_with_it_whatever_the_order_of_its_sets) {
+    const std::string points = "point f 2 -10 \n point a -8 -5 \n point b -5 -4 \n point c -1 -4 \n"
+                               "spline m 2 b c a \n spline k 2 c a f \n fix f \n";
+    std::vector<std::string> sets = {"scalable_set t a c b", "set r k", "set s f m"};
+    std::sort(sets.begin(), sets.end());
+    do {
+        const std::string order = sets[0] + " \n " + sets[1] + " \n " + sets[2];
+        SCOPED_TRACE(order);
+        host h(points + order);
+        std::vector<std::pair<std::string, vec2>> before;
+        for (const char* name : {"f", "a", "b", "c"}) before.emplace_back(name, h.at(name));
+        EXPECT_EQ(move_one(h, "f", {2, 6}), RKN_M_AND_E_SOLVED_EXACTLY);
+        for (const auto& [name, at] : before) EXPECT_TRUE(is_at(h, name, at + vec2{2, 6}));
+    } while (std::next_permutation(sets.begin(), sets.end()));
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +

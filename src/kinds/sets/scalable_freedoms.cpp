@@ -185,19 +185,21 @@ bool holds_a_centre_alone(const half_edge& tie) {
 // rows repeats, or that one attempt lets go. Each way the solve has reckoned with it, and a step that held
 // the set at the stand-in would take away the shift that it counted on. A tie that the solve binds to the
 // value that the others give it holds nothing: then the stand-in alone keeps the set on that geometry.
+// A tie that the solve counts to a free copy of the geometry, as a piece cut out at the geometry has in its
+// place, holds the stand-in on that copy, which the solve moves, bound or not: the solve gave the set its
+// shifts and its turn for it, and the piece goes onto the geometry as a whole afterwards.
 bool held_by_the_solve(const g_node& stand_in) {
-    bool counted = false;
+    bool counted = false, bound = false;
     for (half_edge& edge : stand_in.all_edges()) {
         const g_node& other = edge.far_node();
-        if (&other.original_node() != &stand_in.original_node() || !other.is_fixed_geometry() ||
-            holds_a_centre_alone(edge))
-            continue;
+        if (&other.original_node() != &stand_in.original_node() || holds_a_centre_alone(edge)) continue;
         const constraint_entry* entry = edge.constraint().solver_record();
         if (!entry) continue;
-        if (entry->state == entry_state::value_bound) return false;
+        if (!other.is_fixed_geometry()) return true;
+        bound = bound || entry->state == entry_state::value_bound;
         counted = true;
     }
-    return counted;
+    return counted && !bound;
 }
 
 // Whether the solve counts any tie of the stand-in to another copy of its geometry among its constraints.
