@@ -37,6 +37,9 @@ void begin_reporting_positions();
 
 // Puts the node back where the evaluation started it. A set is one body: a member takes its set back with it.
 void put_back(g_node& node);
+// As `put_back`, and every set that holds a copy of the node goes back too, as the set of a spline holds a
+// copy of each of its control points: a point of a body cannot go back alone.
+void put_back_with_the_sets_holding_it(g_node& node);
 // Whether the node lies in a fixed set that the host has dragged or moved, and so went where the set went. A
 // failure puts such a member back, as it puts back free geometry, and the whole set with it.
 bool carried_by_a_dragged_set(const g_node& node);

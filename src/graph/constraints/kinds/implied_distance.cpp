@@ -109,7 +109,8 @@ d_status implied_distance_d_node::merge_status(d_status) {
     const d_status merged = source.merge_status(public_d_status(lowest));
     for (g_node* end : {&source.first(), &source.second()}) {
         if (lowest < node_status::not_consistent_dimensions) end->set_status(lowest);
-        if (lowest == node_status::unresolved && !end->is_fixed_or_frozen()) put_back(*end);
+        if (lowest == node_status::unresolved && !end->is_fixed_or_frozen())
+            put_back_with_the_sets_holding_it(*end);
     }
     return merged;
 }
