@@ -115,6 +115,24 @@ TEST(ClusterSearch, LeavesTheConstraintsOfAPlannedSubproblemWhereTheyAre) {
     EXPECT_EQ(h.status("lm"), "D_OVER_DEFINED");
 }
 
+// The base of a fixed offset holds a numeric sub-problem as fixed geometry does, and its ties to the members
+// are the sub-problem's whichever end of them it is: a on the ellipse e under the fixed offset, the spline
+// a-q-b in a scalable set, an equal direction between e and the spline. With the tie read from e's end the
+// solve lost it, left a an unknown that nothing held to e, and gave up on a sketch that already held.
+TEST(NumericSolve, TakesTheTiesOfTheBaseOfAFixedOffsetFromEitherEnd) {
+    for (const char* tie : {"coincident ae e a", "coincident ae a e"}) {
+        host h("point q 1 1 \n ellipse e -2 2 1 -3 5 3 \n point b 5 -5 \n"
+               "point a -1.6329335412550825 -2.7440571019400553 \n spline s_ab 2 a q b");
+        h.run(tie);
+        h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 0.5);
+        h.run("fix o b \n scalable_set s s_ab q");
+        h.constrain("n", RKN_EQUAL_DIRECTION, {"e", "s_ab"}, 3, {.parameter_pair = {0.25, 0.75}});
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), none) << tie;
+        EXPECT_EQ(h.status("ae"), "D_SOLVED") << tie;
+    }
+}
+
 TEST(Presearch, ScalesAPieceThatHasOneLength) {
     // Only the diagonal gives the square a size.
     construction_host h(R"(
