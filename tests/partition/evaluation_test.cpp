@@ -98,9 +98,9 @@ TEST(ClusterSearch, LeavesWhatCannotBeCutToTheNumericSolve) {
 
 // A sub-problem that the fall-back solve has planned keeps its constraints when a later search cuts what is
 // still unplaced beside it. The set s holds the segment of a and b, a lies on an ellipse that a fixed offset
-// holds, and a normal joins the ellipse and the segment: the sub-problem turns the set about a. A search that
-// cut at the ellipse through it would hand the tie between a and the set's copy of a to a copy of the set,
-// and the sub-problem would move the set off a, with b but without a.
+// holds, and a normal joins the ellipse and the segment: the sub-problem turns the set about a. Where the
+// search cut at the ellipse and the sub-problem lost a tie whose first end is the ellipse, it moved the set
+// off a, with b but without a.
 TEST(ClusterSearch, LeavesTheConstraintsOfAPlannedSubproblemWhereTheyAre) {
     host h("line l 3 -8 3 -4 \n ellipse e -5 2 1 -3 5 4 \n point b 5 -4 \n line m -6 -1 0 -4 \n"
            "point p 4 9 \n point a -2 -4 \n coincident al a l \n coincident ap a p \n coincident am a m \n"
