@@ -82,9 +82,11 @@ public:
         // places the set, and hand the relation on the other side of a split over as solved.
         if (held_by_its_set(constraint) && !scaled_by_its_set(sub_, constraint)) return true;
         if (over_defined_by_held_set(edge)) return false;
-        // A constraint between two members is met from both ends, and taken from its first.
+        // A constraint between two members is met from both ends, and taken from its first. What holds the
+        // sub-problem is not walked past, by the same test, so a constraint whose first end it is is taken
+        // from the member's end.
         const g_node& other = edge.far_node();
-        if (&edge != &constraint.first_edge() && !other.is_fixed_or_frozen() && !is_settled(other) &&
+        if (&edge != &constraint.first_edge() && !held_in_place(sub_, other) && !is_settled(other) &&
             mark().is_set(other))
             return true;
         if (constraint.walk_through())

@@ -291,9 +291,11 @@ TEST(Offset, FixedLeavesItsBaseOverDefinedByItsOwnConstraints) {
         {"point q 20 20 \n distance r b q 1 \n evaluate \n drag q 1 1 2", "G_WELL_DEFINED", "D_SOLVED"},
         {"drag b 1 1 1 weighted", "G_WELL_DEFINED", nullptr, nullptr, "line b -8 -8 1 0", RKN_OFFSET_RIGHT},
         {"drag b 1 1 1 weighted", "G_WELL_DEFINED", nullptr, nullptr, "ellipse b -8 -8 1 0 3 2"},
-        {"point q 7 -8 \n distance r b q 10 \n distance e b q 10 \n evaluate", "G_WELL_DEFINED", "D_SOLVED"},
-        {"point p 2 -7 \n distance r b p 10 \n distance e b p 1 \n evaluate", "G_NOT_CHANGED",
-         "D_NOT_CONSISTENT_UNKNOWN", "G_NOT_CHANGED"},
+        // Two lengths between the base and one point read as they do written from the point's end.
+        {"point q 7 -8 \n distance r b q 10 \n distance e b q 10 \n evaluate", "G_OVER_DEFINED",
+         "D_OVER_DEFINED"},
+        {"point p 2 -7 \n distance r b p 10 \n distance e b p 1 \n evaluate", "G_OVER_DEFINED",
+         "D_OVER_DEFINED", "G_OVER_DEFINED"},
         {"point q 0 -2 \n fix q \n point p -2 1 \n distance e b p 10 \n distance f p q 4 \n radius r b 5 \n "
          "evaluate",
          "G_OVER_DEFINED", "D_OVER_DEFINED", "G_WELL_DEFINED"},

@@ -98,9 +98,9 @@ TEST(ClusterSearch, LeavesWhatCannotBeCutToTheNumericSolve) {
 
 // A sub-problem that the fall-back solve has planned keeps its constraints when a later search cuts what is
 // still unplaced beside it. The set s holds the segment of a and b, a lies on an ellipse that a fixed offset
-// holds, and a normal joins the ellipse and the segment: the sub-problem turns the set about a. A search that
-// cut at the ellipse through it would hand the tie between a and the set's copy of a to a copy of the set,
-// and the sub-problem would move the set off a, with b but without a.
+// holds, and a normal joins the ellipse and the segment: the sub-problem turns the set about a. Where the
+// search cut at the ellipse and the sub-problem lost a tie whose first end is the ellipse, it moved the set
+// off a, with b but without a.
 TEST(ClusterSearch, LeavesTheConstraintsOfAPlannedSubproblemWhereTheyAre) {
     host h("line l 3 -8 3 -4 \n ellipse e -5 2 1 -3 5 4 \n point b 5 -4 \n line m -6 -1 0 -4 \n"
            "point p 4 9 \n point a -2 -4 \n coincident al a l \n coincident ap a p \n coincident am a m \n"
@@ -113,6 +113,24 @@ TEST(ClusterSearch, LeavesTheConstraintsOfAPlannedSubproblemWhereTheyAre) {
     EXPECT_TRUE(lies_at(h.at("a"), h.at("p")));
     for (const char* name : {"al", "ap", "am", "pe", "n"}) EXPECT_EQ(h.status(name), "D_SOLVED") << name;
     EXPECT_EQ(h.status("lm"), "D_OVER_DEFINED");
+}
+
+// The base of a fixed offset holds a numeric sub-problem as fixed geometry does, and its ties to the members
+// are the sub-problem's whichever end of them it is: a on the ellipse e under the fixed offset, the spline
+// a-q-b in a scalable set, an equal direction between e and the spline. With the tie read from e's end the
+// solve lost it, left a an unknown that nothing held to e, and gave up on a sketch that already held.
+TEST(NumericSolve, TakesTheTiesOfTheBaseOfAFixedOffsetFromEitherEnd) {
+    for (const char* tie : {"coincident ae e a", "coincident ae a e"}) {
+        host h("point q 1 1 \n ellipse e -2 2 1 -3 5 3 \n point b 5 -5 \n"
+               "point a -1.6329335412550825 -2.7440571019400553 \n spline s_ab 2 a q b");
+        h.run(tie);
+        h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 0.5);
+        h.run("fix o b \n scalable_set s s_ab q");
+        h.constrain("n", RKN_EQUAL_DIRECTION, {"e", "s_ab"}, 3, {.parameter_pair = {0.25, 0.75}});
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), none) << tie;
+        EXPECT_EQ(h.status("ae"), "D_SOLVED") << tie;
+    }
 }
 
 TEST(Presearch, ScalesAPieceThatHasOneLength) {

@@ -139,9 +139,6 @@ private:
                 }
                 cluster_record* other = record_of(far_end);
                 if (!rule_.counts(constraint) || other == &record) continue;
-                // The plan has handed the constraint to the node that solves it, as a sub-problem holds its
-                // own: a cut here would move its ends onto copies and take it from that node.
-                if (constraint.is_resolved()) continue;
                 if (constraint.is_dependence() ? dependence_second_end(constraint) == body
                                                : is_condition_edge(constraint))
                     driven_curves.push(&constraint.first());
