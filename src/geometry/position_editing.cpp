@@ -103,8 +103,8 @@ std::optional<vec2> absorbed_translation_after(const internal_geometry& g, const
 // keeps more of its digits. The absorbed record adds up the place under the record (in the incremental modes,
 // where the step back takes the base by a translation of its own), the record's translation, the lever of a
 // record that keeps a scale (the scale times the place under it, which the translation cancels) and the
-// scaled place less itself, and keeps only the rounding of the longest: as where the pass before took a
-// scalable set far out and this pass steps back out there and shrinks the set again. Where that is longer
+// translation that absorbing gives, and keeps only the rounding of the longest: as where the pass before took
+// a scalable set far out and this pass steps back out there and shrinks the set again. Where that is longer
 // than the landing by more than `lost_start_factor` and the numbers that the composed record adds up, its
 // translation and its scaled place, are far shorter than the absorbed translation, the motion is composed. So
 // is a shrink of a record that already keeps a scale whose lever is far longer than the place it leads to:
@@ -120,13 +120,13 @@ bool absorbing_loses_place(const internal_geometry& g, const transform& motion) 
     if (!record.scale_is_one() && std::abs(motion.scale) < 1 && lever > far_scale * reach_of_place(now))
         return true;
     const double absorbed = extent_of(*absorbed_translation_after(g, motion));
-    double held = std::max({extent_of(*from), absorbed, extent_of(record.translation()), lever});
+    double longest_term = std::max({extent_of(*from), absorbed, extent_of(record.translation()), lever});
     if (is_incremental(current_position_mode()))
-        held = std::max(held, extent_of(g.record(record_slot::previous).translation()));
+        longest_term = std::max(longest_term, extent_of(g.record(record_slot::previous).translation()));
     const double composed = std::max(extent_of(motion.apply_point(record.translation())),
                                      std::abs(record.scale * motion.scale) * extent_of(*from));
     return far_scale * composed < absorbed &&
-           held > lost_start_factor * reach_of_place(motion.apply_point(now));
+           longest_term > lost_start_factor * reach_of_place(motion.apply_point(now));
 }
 
 // Whether the member's step back is its set's own: the same shrink and turn, and a translation that takes the

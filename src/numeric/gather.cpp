@@ -83,8 +83,8 @@ public:
         if (held_by_its_set(constraint) && !scaled_by_its_set(sub_, constraint)) return true;
         if (over_defined_by_held_set(edge)) return false;
         // A constraint between two members is met from both ends, and taken from its first. What holds the
-        // sub-problem is not walked past, by the same test, so a constraint whose first end it is is taken
-        // from the member's end.
+        // sub-problem in place is never walked past (see `visit_node`), so a constraint whose first end it is
+        // is taken from the member's end.
         const g_node& other = edge.far_node();
         if (&edge != &constraint.first_edge() && !held_in_place(sub_, other) && !is_settled(other) &&
             mark().is_set(other))

@@ -96,12 +96,12 @@ TEST(ClusterSearch, LeavesWhatCannotBeCutToTheNumericSolve) {
     EXPECT_EQ(h.unsolved(), none);
 }
 
-// A sub-problem that the fall-back solve has planned keeps its constraints when a later search cuts what is
-// still unplaced beside it. The set s holds the segment of a and b, a lies on an ellipse that a fixed offset
+// A sub-problem that the fall-back solve has planned keeps its ties to what holds it when a later search cuts
+// there. The set s holds the segment of a and b, a lies on an ellipse that a fixed offset
 // holds, and a normal joins the ellipse and the segment: the sub-problem turns the set about a. Where the
 // search cut at the ellipse and the sub-problem lost a tie whose first end is the ellipse, it moved the set
 // off a, with b but without a.
-TEST(ClusterSearch, LeavesTheConstraintsOfAPlannedSubproblemWhereTheyAre) {
+TEST(NumericSolve, KeepsTheTiesOfAPlannedSubproblemWhereALaterSearchCutsAtWhatHoldsIt) {
     host h("line l 3 -8 3 -4 \n ellipse e -5 2 1 -3 5 4 \n point b 5 -4 \n line m -6 -1 0 -4 \n"
            "point p 4 9 \n point a -2 -4 \n coincident al a l \n coincident ap a p \n coincident am a m \n"
            "coincident pe p e \n evaluate \n spline s_ab 1 a b");

@@ -66,10 +66,10 @@ std::vector<set_g_node*> sets_holding_copies_of(const g_node& node) {
     return sets;
 }
 
-// The set that moves a listed node: the node itself when it is a set, else the host's set of the node, or the
-// one that a split, merging the node's copy there back into it, has handed the node the copy's place in: the
-// node is a member of that set for the rest of the solve, and moves as its set moves. A set that the engine
-// makes for a spline's defining points is not one of them, though it makes the node's `home_set`.
+// The set that moves a listed node: the host's set of the node, or the one that a split, merging the node's
+// copy there back into it, has handed the node the copy's place in (the node is a member of that set for the
+// rest of the solve, and moves as its set moves); else the node itself when it is a set. A set that the
+// engine makes for a spline's defining points is not one of them, though it makes the node's `home_set`.
 set_g_node* set_of(const g_node& node) {
     if (node.dependants.set) return node_cast<set_g_node>(node.dependants.set);
     g_node* set = node.parent_set();

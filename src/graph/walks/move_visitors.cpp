@@ -212,7 +212,8 @@ bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
 // piece would be carried as far again from it at every evaluation.
 bool keyed_walk_visitor::accept_proxied_node(g_node& proxy) {
     if (proxy.proxy_flag()) return true;
-    const g_node* source = proxy.parent_set() ? nullptr : proxy.proxied_node();
+    if (proxy.parent_set()) return false;
+    const g_node* source = proxy.proxied_node();
     return source && !source->parent_set() && source->is(node_status::not_resolvable);
 }
 
