@@ -184,13 +184,12 @@ bool holds_a_set_in_shape(const d_node& constraint) {
     return set && set == constraint.second().home_set() && is_internal_constraint(constraint);
 }
 
-// A copy that stands in a set for geometry that another set holds, as a control point of the set's spline, is
-// tied to that geometry by an identity the analysis made: the set's spline lies where its copies are, so the
-// identity is as much a piece of the set's shape.
+// A copy that stands in a set for geometry that the set does not hold, as a control point of the set's
+// spline that another set holds or that lies in no set, is tied to that geometry by an identity the analysis
+// made: the set's spline lies where its copies are, so the identity is as much a piece of the set's shape.
 bool ties_a_copy_in_a_set_to_its_geometry(const d_node& constraint) {
     const auto stands_for = [](const g_node& copy, const g_node& source) {
-        return copy.parent_set() && copy.proxied_node() == &source && source.home_set() &&
-               source.home_set() != copy.parent_set();
+        return copy.parent_set() && copy.proxied_node() == &source && source.home_set() != copy.parent_set();
     };
     return is_internal_constraint(constraint) && (stands_for(constraint.first(), constraint.second()) ||
                                                   stands_for(constraint.second(), constraint.first()));
