@@ -12,6 +12,8 @@
 #include "partition/partitioned_model.h"
 #include "partition/solve_passes.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -137,7 +139,7 @@ private:
     bool try_solve() {
         subproblem_prepare(sub_);
         const solve_result result = solve();
-        if (!is_solved(result)) return false;
+        if (!is_solved(result) || !dependents_hold()) return false;
 
         if (!in_trial_mode()) {
             part_.core.last_chance_used = true;
@@ -152,6 +154,14 @@ private:
         failed_node_.set_status(node_status::under_defined);
         subproblem_member_pass(sub_, node_status::under_defined);
         return true;
+    }
+
+    // A row left out as following from the others was judged so where the solve began: where the solve ends
+    // it must hold too, or the wider problem met only the rest.
+    bool dependents_hold() const {
+        return std::all_of(sub_.entries.begin(), sub_.entries.end(), [](const constraint_entry& entry) {
+            return entry.state != entry_state::value_bound || entry.node->check_satisfied({});
+        });
     }
 
     void flag_followers() const {
