@@ -239,14 +239,9 @@ void put_back_with_its_set(const g_node& node, std::vector<const g_node*>& sets_
 // A set that holds a copy of the node, as the set of a spline holds one of each control point, holds the
 // node in its body: the node cannot go back without it. So does a set that holds a copy of the copy.
 void put_back_sets_holding_copies_of(const g_node& node, std::vector<const g_node*>& sets_put_back) {
-    node_stack waiting;
-    for (g_node* copy : node.sub_nodes()) waiting.push(copy);
-    while (!waiting.empty()) {
-        const g_node& copy = *waiting.pop();
+    for_each_copy_of(node, [&](const g_node& copy) {
         if (copy.parent_set()) put_back_with_its_set(copy, sets_put_back);
-        if (copy.is_fixed_or_frozen()) continue;
-        for (g_node* next : copy.sub_nodes()) waiting.push(next);
-    }
+    });
 }
 
 } // namespace

@@ -40,6 +40,19 @@ void put_back(g_node& node);
 // As `put_back`, and every set that holds a copy of the node goes back too, as the set of a spline holds a
 // copy of each of its control points: a point of a body cannot go back alone.
 void put_back_with_the_sets_holding_it(g_node& node);
+
+// Visits each copy of the node: its proxies, theirs, and so on, but not past a copy that is held in place.
+template <typename Visit>
+void for_each_copy_of(const g_node& node, Visit visit) {
+    node_stack waiting;
+    for (g_node* copy : node.sub_nodes()) waiting.push(copy);
+    while (!waiting.empty()) {
+        const g_node& copy = *waiting.pop();
+        visit(copy);
+        if (copy.is_fixed_or_frozen()) continue;
+        for (g_node* next : copy.sub_nodes()) waiting.push(next);
+    }
+}
 // Whether the node lies in a fixed set that the host has dragged or moved, and so went where the set went. A
 // failure puts such a member back, as it puts back free geometry, and the whole set with it.
 bool carried_by_a_dragged_set(const g_node& node);

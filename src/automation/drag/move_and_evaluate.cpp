@@ -53,16 +53,10 @@ bool take_size_changes(const g_node& node, const move_request& request, std::siz
 // The sets that hold copies of the node: those that placing it takes along, its proxies, theirs, and so on.
 std::vector<set_g_node*> sets_holding_copies_of(const g_node& node) {
     std::vector<set_g_node*> sets;
-    node_stack waiting;
-    for (g_node* copy : node.sub_nodes()) waiting.push(copy);
-    while (!waiting.empty()) {
-        const g_node& copy = *waiting.pop();
-        if (auto* set = node_cast<set_g_node>(copy.parent_set());
-            set && std::ranges::find(sets, set) == sets.end())
-            sets.push_back(set);
-        if (copy.is_fixed_or_frozen()) continue;
-        for (g_node* next : copy.sub_nodes()) waiting.push(next);
-    }
+    for_each_copy_of(node, [&](const g_node& copy) {
+        auto* set = node_cast<set_g_node>(copy.parent_set());
+        if (set && std::ranges::find(sets, set) == sets.end()) sets.push_back(set);
+    });
     return sets;
 }
 
