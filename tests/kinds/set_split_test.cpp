@@ -188,5 +188,27 @@ TEST(SetSplit, AMemberThatFollowsAFixedCircleGivenANewRadiusKeepsItsSize) {
     }
 }
 
+// A scalable set held by a fixed line and tied at a point is split at the two, and grows onto the point
+// wherever the point is placed: p is on no place of its fixed line Y that the circle's set can reach, so p
+// goes onto c and its set grows or shrinks about l. Which set is split first follows from the order in which
+// they were made, and in every mode and either order p ends on c, and each set keeps its shape.
+TEST(SetSplit, AScalableSetSplitAtALineAndAPointGrowsOntoThePointWhateverTheOrderOfItsSets) {
+    const std::string circle_set = "scalable_set s c Y \n", point_set = "scalable_set t p l \n";
+    for (const bool circle_first : {true, false}) {
+        for (const char* mode : {"standard", "minimum_move", "relaxation", "weighted"}) {
+            SCOPED_TRACE(std::string(circle_first ? "circle's set first, " : "point's set first, ") + mode);
+            host h("line Y 0 0 0 1 \n line l 50 0 0 1 \n circle c 20 5 5 \n point p 0 0 \n fix Y l \n" +
+                   (circle_first ? circle_set + point_set : point_set + circle_set) + "coincident k c p \n" +
+                   "evaluate " + mode);
+            EXPECT_EQ(h.status("k"), "D_SOLVED");
+            EXPECT_NEAR(distance(h.at("p"), h.at("c")), h.radius("c"), 1e-7);
+            EXPECT_NEAR(h.at("c").x / h.radius("c"), 4, 1e-9);
+            EXPECT_LT(h.at("p").x, 50);
+            EXPECT_TRUE(lies_at(h.at("Y"), {0, 0}));
+            EXPECT_TRUE(lies_at(h.at("l"), {50, 0}));
+        }
+    }
+}
+
 } // namespace
 } // namespace rkn::test

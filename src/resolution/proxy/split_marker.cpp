@@ -249,6 +249,36 @@ std::optional<transform> grown_onto_line_and_point(const scalable_set_g_node& se
     return grown;
 }
 
+// The copies of a line and of a point, in either order, that no rigid motion carries onto their sources: the
+// point has moved nearer the line or farther from it than the split left it, which a scalable set takes as a
+// scale. The line's copy is carried onto the line with the point's copy level with its point, and the set
+// grows onto the point about its foot on the line; only a motion that the set takes as it is asked, and that
+// lands both copies, will do.
+std::optional<transform> grown_onto_line_and_point_apart(const g_node& a, const g_node& b) {
+    const bool line_first = a.geometry().shape() == shape_class::line;
+    const g_node &line = line_first ? a : b, &point = line_first ? b : a;
+    const scalable_set_g_node* growing = may_grow_onto_line_and_point(line, point);
+    if (!growing) return std::nullopt;
+    const internal_geometry &line_source = line.proxied_node()->geometry(),
+                            &point_source = point.proxied_node()->geometry();
+    transform rigid;
+    transform_between_g(rigid, line.geometry(), line_source, &point.geometry(), &point_source, true);
+    const std::optional<transform> grown =
+        grown_onto_line_and_point(*growing, rigid, *line.proxied_node(), point, *point.proxied_node());
+    if (!grown) return std::nullopt;
+    const transform taken = growing->carried_motion(*grown);
+    const vec2 from = point.geometry().generic_point(), to = point_source.generic_point();
+    const double reach = std::max({extent_of(from), extent_of(to), extent_of(taken.translation())});
+    const double miss = res_linear() + res_epsilon * reach;
+    const bool point_lands = length(taken.apply_point(from) - to) < miss;
+    const bool line_lands =
+        std::abs(cross(taken.rotate_vector(line.geometry().line_direction()), line_source.line_direction())) <
+            res_angular() &&
+        point_distance_to_g(taken.apply_point(line.geometry().line_point()), line_source) < miss;
+    if (!point_lands || !line_lands) return std::nullopt;
+    return grown;
+}
+
 // Copies of a line and of a point, in either order, that a rigid motion carries onto their sources.
 void grow_onto_line_and_point(const g_node& a, const g_node& b, transform& motion) {
     const bool line_first = a.geometry().shape() == shape_class::line;
@@ -515,10 +545,12 @@ bool pair_split_marker::motion_onto_sources(transform& motion) {
         }
         return true;
     }
-    const scalable_set_g_node* growing =
-        first_is_copy_ && second_is_copy_ && !keeps_direction ? may_grow_onto(a, b) : nullptr;
-    if (!growing) return false;
-    const std::optional<transform> grown = grown_onto(*growing, a, a_source, b, b_source);
+    if (!first_is_copy_ || !second_is_copy_ || keeps_direction) return false;
+    std::optional<transform> grown;
+    if (const scalable_set_g_node* growing = may_grow_onto(a, b))
+        grown = grown_onto(*growing, a, a_source, b, b_source);
+    else
+        grown = grown_onto_line_and_point_apart(a, b);
     if (grown) motion = *grown;
     return grown.has_value();
 }
