@@ -504,8 +504,9 @@ bool may_unshrink(const internal_geometry& g, taken_motion taken) {
            g.record(record_slot::previous).scale_is_one();
 }
 
-std::optional<transform> unshrunk_motion(const internal_geometry& g, taken_motion taken, centred_size start,
-                                         centred_size now, double start_minor, double now_minor) {
+std::optional<transform> solved_record_without_scale(const internal_geometry& g, taken_motion taken,
+                                                     centred_size start, centred_size now, double start_minor,
+                                                     double now_minor) {
     const transform &solved = g.record(record_slot::solved), &step_back = g.record(record_slot::previous);
     if (!may_unshrink(g, taken)) return std::nullopt;
     const vec2 from = step_back.apply_point(start.centre);
@@ -658,9 +659,9 @@ void internal_circle::refresh_from_host() {
     if (const std::optional<transform> kept = kept_circle_motion(
             *this, taken_scale, taken_back, {start, start_radius}, {centre_, radius_}, radius_dimensioned_))
         record(record_slot::solved) = *kept;
-    else if (const std::optional<transform> unshrunk = unshrunk_motion(
+    else if (const std::optional<transform> unscaled = solved_record_without_scale(
                  *this, {taken_scale, taken_back}, {start, start_radius}, {centre_, radius_})) {
-        shrink_put_aside_ = std::exchange(record(record_slot::solved), *unshrunk);
+        shrink_put_aside_ = std::exchange(record(record_slot::solved), *unscaled);
         current_context->shrink_put_aside = true;
     }
     shrink_left_scaled_ = may_be_unshrunk && !shrink_put_aside_;

@@ -35,9 +35,9 @@ struct taken_motion {
     bool back = false;
 };
 
-// Whether `unshrunk_motion` may rewrite the solved record at all: the host took a shrink past the start that
-// was no undo's, the record shrinks as far, and the step back keeps the scale. Which of those it does rewrite
-// depends on where the record leads from.
+// Whether `solved_record_without_scale` may rewrite the solved record at all: the host took a shrink past the
+// start that was no undo's, the record shrinks as far, and the step back keeps the scale. Which of those it
+// does rewrite depends on where the record leads from.
 bool may_unshrink(const internal_geometry& g, taken_motion taken);
 
 // Once the host has taken the solved motion of a pass, which shrank by `taken.scale` since it last gave the
@@ -53,8 +53,9 @@ bool may_unshrink(const internal_geometry& g, taken_motion taken);
 // other members of the set, and the next undo inverts them all again; rewritten for this member alone, its
 // record would lead it through the far place that the set left while the rest scale back. The minor radii are
 // an ellipse's.
-std::optional<transform> unshrunk_motion(const internal_geometry& g, taken_motion taken, centred_size start,
-                                         centred_size now, double start_minor = 0, double now_minor = 0);
+std::optional<transform> solved_record_without_scale(const internal_geometry& g, taken_motion taken,
+                                                     centred_size start, centred_size now,
+                                                     double start_minor = 0, double now_minor = 0);
 
 // What the solved motion has done to a point or a line since the host last gave it: the scale that it has
 // taken into the translation, and whether it was composed after the step back, as the incremental modes

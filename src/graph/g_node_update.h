@@ -38,7 +38,9 @@ void begin_reporting_positions();
 // Puts the node back where the evaluation started it. A set is one body: a member takes its set back with it.
 void put_back(g_node& node);
 // As `put_back`, and every set that holds a copy of the node goes back too, as the set of a spline holds a
-// copy of each of its control points: a point of a body cannot go back alone.
+// copy of each of its control points: a point of a body cannot go back alone. It is for a node that goes back
+// while the solve keeps the rest where it put it, as the free ends of a distance left unresolved do;
+// `put_back` takes back the node's own set, but no other set that holds a copy of it.
 void put_back_with_the_sets_holding_it(g_node& node);
 
 // Visits each copy of the node: its proxies, theirs, and so on, but not past a copy that is held in place.

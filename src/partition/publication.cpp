@@ -41,7 +41,7 @@ bool is_over_defined(const d_node& constraint) { return constraint.public_status
 
 // Where no analysis ran, as in a drag, the base of a fixed offset has kept the status of geometry that
 // nothing placed.
-g_node_status published_status(const g_node& node) {
+g_node_status status_with_fixed_offset_base_well_defined(const g_node& node) {
     const g_node_status status = node.public_g_status();
     return status == G_OVER_DEFINED && is_well_defined_base_of_fixed_offset(node) ? G_WELL_DEFINED : status;
 }
@@ -133,7 +133,7 @@ host_constraint_findings store_public_statuses(partition& p, bool settles_first 
         if (node.not_application_owned())
             engine_made.push(&node);
         else
-            node.combine_status(published_status(node));
+            node.combine_status(status_with_fixed_offset_base_well_defined(node));
         if (node_cast<set_g_node>(node) && !node.not_application_owned()) host_sets.push(&node);
         if ((any_parameters && !node.p_nodes().empty()) || node_cast<spline_g_node>(node))
             with_parameters.push(&node);

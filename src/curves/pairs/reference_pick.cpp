@@ -50,13 +50,6 @@ void reference_pick::offer(g_node& node, const transform* recorded) {
     complete_ = second_ || is_curve(node.kind()) || node.is_set();
 }
 
-void reference_pick::take_transforms(std::span<g_node* const> nodes, std::span<const transform> transforms) {
-    for (std::size_t i = nodes.size(); i-- > 0;) {
-        if (first_ && nodes[i] == first_) first_transform_ = transforms[i];
-        if (second_ && nodes[i] == second_) second_transform_ = transforms[i];
-    }
-}
-
 bool reference_pick::find_transform(transform& motion, bool option) const {
     if (!first_) return false;
     const internal_geometry& first = first_->geometry();

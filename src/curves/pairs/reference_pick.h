@@ -4,8 +4,6 @@
 
 #include "foundation/transform.h"
 
-#include <span>
-
 namespace rkn {
 
 class g_node;
@@ -22,9 +20,6 @@ public:
     bool has(const g_node& node) const { return &node == first_ || &node == second_; }
     g_node* first() const { return first_; }
     g_node* second() const { return second_; }
-
-    // Each reference found among `nodes` takes the transform of the same index.
-    void take_transforms(std::span<g_node* const> nodes, std::span<const transform> transforms);
 
     // The motion that carries the references to their recorded places; false when there is none.
     // `option` is that of transform_between_g.

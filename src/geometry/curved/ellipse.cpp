@@ -92,10 +92,10 @@ void internal_ellipse::refresh_from_host() {
     if (const std::optional<transform> kept = kept_ellipse_motion(
             *this, taken_scale, taken_back, {start, start_major}, {centre_, major_}, start_minor, minor_))
         record(record_slot::solved) = *kept;
-    else if (const std::optional<transform> unshrunk =
-                 unshrunk_motion(*this, {taken_scale, taken_back}, {start, start_major}, {centre_, major_},
-                                 start_minor, minor_)) {
-        shrink_put_aside_ = std::exchange(record(record_slot::solved), *unshrunk);
+    else if (const std::optional<transform> unscaled =
+                 solved_record_without_scale(*this, {taken_scale, taken_back}, {start, start_major},
+                                             {centre_, major_}, start_minor, minor_)) {
+        shrink_put_aside_ = std::exchange(record(record_slot::solved), *unscaled);
         current_context->shrink_put_aside = true;
     }
     shrink_left_scaled_ = may_be_unshrunk && !shrink_put_aside_;

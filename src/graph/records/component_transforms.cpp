@@ -57,7 +57,6 @@ void build_transform_records(partition& part, std::span<g_node* const> nodes,
         visit_component(*start, component);
         reference_pick& anchors = component.anchors;
         if (anchors.complete()) continue;
-        if (!host_transforms.empty()) anchors.take_transforms(nodes, host_transforms);
         heap_sort(component.listed);
         for (const int index : component.listed) {
             if (anchors.complete()) break;

@@ -17,7 +17,7 @@ namespace {
 
 // Units in the last place to which the numbers of a place tell a length from nothing: the rounding of each
 // end's coordinates and of the sum that moved them there.
-constexpr double last_places_told = 4;
+constexpr double length_rounding_ulps = 4;
 
 } // namespace
 
@@ -61,7 +61,7 @@ bool shrink_watch::lost_its_shape() const {
         // this measure too: one that it alone would find lies below the resolution where the solve ends, or
         // within the rounding of its place where it starts, and so says nothing of the set's shape.
         const double regrown_rounding = watched.unit * now / least;
-        const double held_rounding = last_places_told * watched.unit * std::max(1.0, now);
+        const double held_rounding = length_rounding_ulps * watched.unit * std::max(1.0, now);
         return regrown_rounding > held_rounding && regrown_rounding > res_linear();
     });
 }

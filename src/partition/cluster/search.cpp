@@ -67,21 +67,6 @@ struct connected_part {
     node_stack others; // but for lines
 };
 
-// What merging the split hands back to the sources: its copies, and for a copied offset the copy of its root.
-// An end of a pair that is no copy is shared by the two pieces.
-node_stack copies_of_split(const split_marker& marker) {
-    node_stack copies;
-    if (marker.is_split_pair()) {
-        const relation_d_node &inside = *marker.relation, &outside = *inside.next_relation;
-        if (&inside.first() != &outside.first()) copies.push(&inside.first());
-        if (&inside.second() != &outside.second()) copies.push(&inside.second());
-    } else if (g_node* copy = marker.bound_node()) {
-        copies.push(copy);
-        if (&copy->offset_root_node() != copy) copies.push(&copy->offset_root_node());
-    }
-    return copies;
-}
-
 class cluster_search {
 public:
     explicit cluster_search(partition& p) : p_(p) {}
@@ -178,11 +163,11 @@ private:
     // before that later split is.
     bool holds_a_later_split(std::size_t i) const {
         node_set taken_back;
-        for (g_node* copy : copies_of_split(*markers_[i]))
+        for (g_node* copy : markers_[i]->copies())
             for (g_node* node : marked_component(*copy)) taken_back.set(*node);
         for (std::size_t later = i + 1; later < markers_.size(); ++later) {
             if (!markers_[later]) continue;
-            const node_stack copies = copies_of_split(*markers_[later]);
+            const node_stack copies = markers_[later]->copies();
             if (std::any_of(copies.begin(), copies.end(),
                             [&](g_node* copy) { return taken_back.is_set(*copy); }))
                 return true;

@@ -157,11 +157,18 @@ bool single_split_marker::copy_has_landed(const carried_sets& carried) {
            !ties_a_set_left_off_fixed_geometry(copy_);
 }
 
+node_stack single_split_marker::copies() const {
+    node_stack copies;
+    copies.push(&copy_);
+    if (g_node& root = copy_.offset_root_node(); &root != &copy_) copies.push(&root);
+    return copies;
+}
+
 bool single_split_marker::keeps_split(node_list* revisit) {
     if (!copies_stay_apart(copy_, *copy_.proxied_node())) return false;
     if (!revisit) return true;
-    for (g_node* copy : {&copy_, copy_.is_offset_node() ? &copy_.offset_root_node() : nullptr}) {
-        if (!copy) continue;
+    const node_stack copied = copies();
+    for (g_node* copy : copied.oldest_first()) {
         move_component_to_list(*copy, *revisit);
         move_component_to_list(*copy->proxied_node(), *revisit);
     }
@@ -169,9 +176,8 @@ bool single_split_marker::keeps_split(node_list* revisit) {
 }
 
 void single_split_marker::merge_split() {
-    g_node* root = copy_.is_offset_node() ? &copy_.offset_root_node() : nullptr;
-    copy_.merge_into(*copy_.proxied_node());
-    if (root) root->merge_into(*root->proxied_node());
+    const node_stack copied = copies();
+    for (g_node* copy : copied.oldest_first()) copy->merge_into(*copy->proxied_node());
     if (relation) {
         relation->next_relation->unlink();
         relation->unlink();
@@ -425,6 +431,11 @@ bool point_copy_missed(const g_node& copy, const g_node& source) {
            apart_beyond_rounding(copy.geometry(), source.geometry());
 }
 
+// Whether a copy in the set lies off the point that it stands for, as `point_copy_missed` tells.
+bool point_copy_in_set_missed(const g_node& set, const g_node& copy, const g_node& source) {
+    return copy.parent_set() == &set && point_copy_missed(copy, source);
+}
+
 // Whether two members lie closer than the resolution, and count as one, with no distance between them for
 // their set to keep: two points or centres, a point or a centre and a line, or two parallel lines.
 bool closer_than_the_resolution(const internal_geometry& a, const internal_geometry& b) {
@@ -529,6 +540,14 @@ g_node* pair_split_marker::bound_node_at(int i) const {
     return i != 1 ? nullptr : second_is_copy_ ? &second_ : &relation->second();
 }
 
+node_stack pair_split_marker::copies() const {
+    node_stack copies;
+    const relation_d_node &inside = *relation, &outside = *inside.next_relation;
+    if (&inside.first() != &outside.first()) copies.push(&inside.first());
+    if (&inside.second() != &outside.second()) copies.push(&inside.second());
+    return copies;
+}
+
 g_node* pair_split_marker::proxied_at(int i) const {
     g_node* node = bound_node_at(i);
     return node && (i == 0 ? first_is_copy_ : second_is_copy_) ? node->proxied_node() : node;
@@ -618,6 +637,21 @@ void pair_split_marker::distrust_the_side_that_failed() {
     visit_component(copies_failed ? *proxied_at(1) : *bound_node_at(1), reset);
 }
 
+// A scalable set is not held by the fixed points among its members as a rigid set is by its fixed members: a
+// carry that has taken it off such a point has not landed, though the copies that the set holds say nothing
+// against it. The set judged is the first copy's, or the second's where the first is in none that fixed
+// points hold.
+bool pair_split_marker::carried_off_fixed_points() const {
+    const g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
+                 &b_source = *proxied_at(1);
+    const g_node* set = first_is_copy_ ? scalable_set_held_by_fixed_points(a) : nullptr;
+    if (!set && second_is_copy_) set = scalable_set_held_by_fixed_points(b);
+    if (!set) return false;
+    const bool copies_missed = (first_is_copy_ && point_copy_in_set_missed(*set, a, a_source)) ||
+                               (second_is_copy_ && point_copy_in_set_missed(*set, b, b_source));
+    return scalable_set_left_off_fixed_point(*set, !copies_missed);
+}
+
 bool pair_split_marker::copies_have_landed(bool moved, const carried_sets& carried) {
     g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
            &b_source = *proxied_at(1);
@@ -632,20 +666,6 @@ bool pair_split_marker::copies_have_landed(bool moved, const carried_sets& carri
     // though its copies lie on their geometry.
     const bool left_off = !moved && ((first_is_copy_ && set_left_off_fixed_geometry(a)) ||
                                      (second_is_copy_ && set_left_off_fixed_geometry(b)));
-    // A scalable set is not held by the fixed points among its members as a rigid set is by its fixed
-    // members: a carry that has taken it off such a point has not landed, though the copies that the set
-    // holds say nothing against it.
-    const auto carried_off_fixed_points = [&] {
-        const g_node* set = first_is_copy_ ? scalable_set_held_by_fixed_points(a) : nullptr;
-        if (!set && second_is_copy_) set = scalable_set_held_by_fixed_points(b);
-        if (!set) return false;
-        const auto missed = [&](bool is_copy, const g_node& copy, const g_node& source) {
-            return is_copy && copy.parent_set() == set && point_copy_missed(copy, source);
-        };
-        const bool copies_missed =
-            missed(first_is_copy_, a, a_source) || missed(second_is_copy_, b, b_source);
-        return scalable_set_left_off_fixed_point(*set, !copies_missed);
-    };
     const bool carried_off = moved && !carried.held_back && carried_off_fixed_points();
     return check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
            side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source) && !left_off &&

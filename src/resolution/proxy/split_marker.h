@@ -21,6 +21,9 @@ public:
     virtual g_node* bound_node() const = 0;
     virtual g_node* bound_node_at(int i) const = 0;
     virtual g_node* proxied_at(int i) const = 0;
+    // What merging the split hands back to the sources: its copies, and for a copied offset the copy of its
+    // root, pushed in the order in which they were made.
+    virtual node_stack copies() const = 0;
 
     // Moves the piece and says whether the copies have landed. `motion` receives the move.
     virtual bool bound_transform(const solve_request& request, transform* motion = nullptr) = 0;
@@ -55,6 +58,7 @@ public:
     g_node* bound_node() const override { return &copy_; }
     g_node* bound_node_at(int i) const override { return i == 0 ? &copy_ : nullptr; }
     g_node* proxied_at(int i) const override { return i == 0 ? copy_.proxied_node() : nullptr; }
+    node_stack copies() const override;
     bool bound_transform(const solve_request& request, transform* motion = nullptr) override;
     bool left_behind() override;
     bool keeps_split(node_list* revisit = nullptr) override;
@@ -85,6 +89,10 @@ public:
     g_node* bound_node() const override;
     g_node* bound_node_at(int i) const override;
     g_node* proxied_at(int i) const override;
+    // The ends of the relation inside that are not those outside. Where the split was made, those are the
+    // ends that it copied; a later split, of the graph or of a set, may since have moved an end of either
+    // relation onto a copy of its own. Which ends this split copied, as its carry needs, the flags still say.
+    node_stack copies() const override;
     bool bound_transform(const solve_request& request, transform* motion = nullptr) override;
     bool left_behind() override;
     bool keeps_split(node_list* revisit = nullptr) override;
@@ -109,6 +117,8 @@ private:
     // Whether the copies have landed on their geometry, once the carry, if the piece `moved`, has done what
     // it did to the sets.
     bool copies_have_landed(bool moved, const carried_sets& carried);
+    // Whether the carry has taken the scalable set of a copy off a fixed point that it holds.
+    bool carried_off_fixed_points() const;
     node_stack ends_of_both_sides() const;
     g_node& first_;
     g_node& second_;
