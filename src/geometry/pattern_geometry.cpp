@@ -4,6 +4,8 @@
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 
@@ -18,8 +20,25 @@ double bearing(vec2 v) {
 
 } // namespace
 
+pattern_geometry::~pattern_geometry() {
+    for (pattern_geometry* follower : std::exchange(followers_, {})) {
+        follower->followed_ = nullptr;
+        if (followed_ && followed_ != follower)
+            follower->follow(followed_);
+        else
+            follower->step_ = step_;
+    }
+    follow(nullptr);
+}
+
+void pattern_geometry::follow(pattern_geometry* leader) {
+    if (followed_) std::erase(followed_->followers_, this);
+    followed_ = leader;
+    if (leader) leader->followers_.push_back(this);
+}
+
 double pattern_geometry::pattern_value(coords where) const {
-    return value_geometry ? value_geometry->pattern_value(where) : map_size(step_, where);
+    return followed_ ? followed_->pattern_value(where) : map_size(step_, where);
 }
 
 void pattern_geometry::set_pattern_value(double value, bool track) {

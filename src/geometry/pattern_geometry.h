@@ -3,10 +3,15 @@
 
 #include "geometry/internal_geometry.h"
 
+#include <vector>
+
 namespace rkn {
 
 class pattern_geometry : public internal_geometry {
 public:
+    // Those that follow this pattern follow what it followed, or keep the step it has now.
+    ~pattern_geometry() override;
+
     pattern_geometry* as_pattern() const override { return const_cast<pattern_geometry*>(this); }
     double pattern_value(coords where = coords::current) const override;
     void set_pattern_value(double value, bool track = false) override;
@@ -24,14 +29,22 @@ public:
     int count = 0;       // instances that divide a full turn; 0 for a free step
     int orientation = 1; // of a circular pattern: +1 counter-clockwise, -1 clockwise
     bool orientation_known = false;
-    int turn_divisor = 0;                              // instances to a full turn, where they pass one
-    const internal_geometry* value_geometry = nullptr; // when set, its step is used instead
+    int turn_divisor = 0; // instances to a full turn, where they pass one
+
+    // The pattern whose step this one answers, once the two are known to be one pattern; null while it
+    // answers its own.
+    const pattern_geometry* followed() const { return followed_; }
+    void follow(pattern_geometry* leader);
 
 protected:
     pattern_geometry(geometry_kind kind, void* application_pointer)
         : internal_geometry(kind, application_pointer) {}
 
     double step_ = 0.0;
+
+private:
+    pattern_geometry* followed_ = nullptr;
+    std::vector<pattern_geometry*> followers_;
 };
 
 class linear_pattern_geometry : public pattern_geometry {

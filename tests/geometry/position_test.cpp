@@ -633,6 +633,29 @@ TEST(PatternGeometry, RecognisesItsInstances) {
     EXPECT_FALSE(row.instance_aligned(first, internal_point(vec2{4, 4}), 2, 1e-8, 1e-11));
 }
 
+TEST(PatternGeometry, OutlivesThePatternWhoseStepItFollows) {
+    auto first = std::make_unique<circular_pattern_geometry>(nullptr, vec2{0, 0});
+    auto second = std::make_unique<circular_pattern_geometry>(nullptr, vec2{0, 0});
+    circular_pattern_geometry third(nullptr, vec2{0, 0});
+    first->store_pattern_value(0.5);
+    second->store_pattern_value(0.25);
+    third.store_pattern_value(0.125);
+    second->follow(first.get());
+    third.follow(second.get());
+    EXPECT_EQ(third.pattern_value(coords::base), 0.5);
+
+    // Losing the one in the middle leaves the last following the first, whose step can still change.
+    second.reset();
+    EXPECT_EQ(third.followed(), first.get());
+    first->store_pattern_value(0.75);
+    EXPECT_EQ(third.pattern_value(coords::base), 0.75);
+
+    // Losing the first leaves it the step it answered.
+    first.reset();
+    EXPECT_EQ(third.followed(), nullptr);
+    EXPECT_EQ(third.pattern_value(coords::base), 0.75);
+}
+
 TEST(PositionRecord, MovesInOneModeOnlyAndCanBePutBack) {
     const bare_host host;
     const bare_curve open(wave()), closed(bean());

@@ -142,7 +142,7 @@ bool merge_equal_step_patterns(partition& part) {
     std::vector<circular_pattern_node*> patterns = patterns_of<circular_pattern_node>(part);
     std::erase_if(patterns, [](const circular_pattern_node* pattern) {
         return !pattern->step_known() || !pattern->pattern().orientation_known ||
-               pattern->pattern().value_geometry;
+               pattern->pattern().followed();
     });
     for (pattern_node* kept : patterns)
         for (pattern_node* other : patterns)

@@ -64,7 +64,7 @@ void pattern_node::merge_pattern_into(pattern_node& other, int sign) {
                                   internal);
         pair->set_status_and_detach(node_status::pruned);
     }
-    pattern().value_geometry = &other.geometry();
+    pattern().follow(&other.pattern());
     if (reference_ && !related_by_direction_ids(other, *reference_, tie()))
         add_internal_d_node(other, tie(), *reference_, internal);
 }
@@ -106,7 +106,7 @@ void pattern_node::tie_to_reference() {
 void pattern_node::reset_solving_state() {
     g_node::reset_solving_state();
     step_given = false;
-    pattern().value_geometry = nullptr;
+    pattern().follow(nullptr);
     pattern().store_pattern_value(0.0);
     pattern().count = 0;
     follow_reference();
@@ -114,7 +114,7 @@ void pattern_node::reset_solving_state() {
 
 void pattern_node::count_statistics() {
     follow_reference();
-    pattern().value_geometry = nullptr;
+    pattern().follow(nullptr);
     g_node::count_statistics();
 }
 
@@ -150,7 +150,7 @@ linear_pattern_node::linear_pattern_node(node_list& list, void* application_poin
     add_class(class_tag);
 }
 
-bool linear_pattern_node::step_known() const { return step_given || pattern().value_geometry; }
+bool linear_pattern_node::step_known() const { return step_given || pattern().followed(); }
 
 d_type linear_pattern_node::tie() const { return d_type::parallel; }
 
