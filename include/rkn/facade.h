@@ -167,7 +167,8 @@ public:
     // ellipse's minor radius. A value below the resolution leaves that radius as it is, save that a circle
     // allowed to shrink to a point takes a radius of 0. Either array may be null. A part of the model that
     // the solve cannot place stays where it was, its listed nodes with it, and you are told of no motion
-    // there.
+    // there. A part that the solve places but where a constraint is left unsolved stays where the solve put
+    // it, and the move fails.
     RKN_m_and_e_outcome move_and_evaluate(int n, g_node** nodes, double (**matrices)[3], double* first_values,
                                           double* second_values, RKN_solving_mode mode);
     // Moves the geometry back to where it was, with the statuses of then; a constraint that does not hold

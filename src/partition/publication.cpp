@@ -419,6 +419,25 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     return result;
 }
 
+bool solved_statuses_hold(partition& p) {
+    bool holds = true;
+    const auto still_holds = [&holds](d_node_base& relation) {
+        if (holds && relation.public_status == d_status::solved)
+            holds = relation.check_satisfied({.also_recorded_ends = true});
+    };
+    for_each_in<walk_reads::ends_measured>(
+        p,
+        [&](d_node& constraint) {
+            if (!holds || constraint.public_status != d_status::solved) return;
+            const splines_through_their_own_points as_the_host_draws_them(constraint);
+            still_holds(constraint);
+        },
+        p.constraint_list);
+    for (r_node& radius : p.radius_list) still_holds(radius);
+    for (e_node& equation : p.equation_list) still_holds(equation);
+    return holds;
+}
+
 void publish_and_recheck_statuses(partition& p) { recheck(p, false, publish_once(p)); }
 
 bool finish_partition_statuses(partition& p, bool saved_state) {

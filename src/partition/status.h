@@ -29,6 +29,10 @@ struct publication_result {
 
 publication_result publish_partition_statuses(partition& p, publication_mode mode, bool judge = false);
 
+// Whether every constraint, radius and equation published as solved still holds where the geometry now
+// stands, measured as a publication measures it again. Changes nothing.
+bool solved_statuses_hold(partition& p);
+
 // The publication alone, without the updates of splines, sign codes and circles.
 void publish_and_recheck_statuses(partition& p);
 

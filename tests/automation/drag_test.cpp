@@ -1220,6 +1220,53 @@ TEST(move, a_move_that_fails_only_in_its_statuses_leaves_the_fixed_line_where_th
     EXPECT_EQ(h.status("square"), "D_OVER_DEFINED");
 }
 
+// The set s may only turn about its fixed member p, and turns towards where the host puts its line l. Where m
+// cannot be both 5 and 6 from p, the move fails in its statuses: the solve left s where it was, and so it
+// stays, turned by nothing that the solve did not do.
+TEST(move, a_move_that_fails_in_its_statuses_turns_no_set_that_its_solve_left) {
+    const double turn = -0.75;
+    const struct {
+        const char* lengths;
+        RKN_m_and_e_outcome outcome;
+        double turned;
+    } cases[] = {
+        {"distance d1 m q 5 \n distance d2 m p 6", RKN_M_AND_E_SOLVED, turn},
+        {"distance d1 m p 5 \n distance d2 m p 6", RKN_M_AND_E_FAILED, 0},
+    };
+    for (const auto& c : cases)
+        for (const RKN_solving_mode mode :
+             {RKN_STANDARD_SOLVE, RKN_RELAXATION_SOLVE, RKN_WEIGHTED_STANDARD_SOLVE}) {
+            SCOPED_TRACE(c.lengths + std::to_string(mode));
+            host h(std::string("point p 0 0 \n point q 4 0 \n line l 4 0 0 1 \n set s p q l \n fix p \n"
+                               "point m 0 -5 \n") +
+                   c.lengths);
+            EXPECT_EQ(move_one(h, "l", {1, -10, turn}, mode), c.outcome);
+            const vec2 q = 4 * vec2{std::cos(c.turned), std::sin(c.turned)};
+            EXPECT_TRUE(is_at(h, "q", q));
+            EXPECT_LT(off_line(h, "l", q), 1e-8);
+            EXPECT_NEAR(cross(h.direction("l"), {-std::sin(c.turned), std::cos(c.turned)}), 0, 1e-8);
+            EXPECT_TRUE(is_at(h, "p", {0, 0}));
+        }
+}
+
+// The set s slides along its fixed line f towards where the host puts a, and the free line y follows it to
+// stay as far from a as f is from b. After the solve, the component of a would be carried on along f to
+// where the host put a, but y would stay behind, for the equal distance ties y to a by its value alone: that
+// motion is not made, and the move stands where its solve left it, solved.
+TEST(move, a_solved_move_is_carried_on_no_further_than_its_relations_hold) {
+    for (const RKN_solving_mode mode :
+         {RKN_STANDARD_SOLVE, RKN_RELAXATION_SOLVE, RKN_WEIGHTED_STANDARD_SOLVE}) {
+        SCOPED_TRACE(mode);
+        host h("line f 1 10 1 0 \n point a 0 -7 \n point b 1 0 \n line y 0 0 0 1 \n set s a f b \n fix f \n"
+               "equal_distance k f b y a");
+        EXPECT_EQ(move_one(h, "a", {-10, -0.5, -0.5}, mode), RKN_M_AND_E_SOLVED);
+        EXPECT_EQ(h.unsolved(), none);
+        EXPECT_NEAR(h.at("a").y, -7, 1e-8);
+        EXPECT_TRUE(is_at(h, "b", h.at("a") + vec2{1, 7}));
+        EXPECT_NEAR(off_line(h, "y", h.at("a")), 10, 1e-8);
+    }
+}
+
 // Lengths given again between the same two points, or a point and a line, repeat each other wherever a move
 // puts them: the lengths that hold the listed point are solved about it, the other end following, and are
 // named over defined, as an evaluation names them, for which the move answers that it failed, with its solve

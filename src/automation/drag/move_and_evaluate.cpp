@@ -534,7 +534,29 @@ bool run_move(partition& part, node_span nodes) {
     // Put back alone, the member would leave what the solve placed on it where it is now; the move fails.
     if (std::ranges::any_of(part.listed, left_by_its_set) || set_left_apart(part)) return false;
     compute_partition_status(part);
+    return true;
+}
+
+// Publishes the partition's statuses; whether every constraint holds as published.
+bool publish_statuses(partition& part) {
+    return publish_partition_statuses(part, publication_mode::against_saved, true).all_hold;
+}
+
+// Publishes the statuses of a solved move; whether they all hold. The component records then carry each free
+// component on to where the host put its listed nodes, a motion that the solve did not make. They carry it
+// only where the solve holds, and only as far as every relation published solved still holds: a move that
+// fails in its statuses shows its geometry where its solve left it, and so does one that a record would
+// break.
+bool publish_the_move(partition& part) {
+    if (!partition_transforms_move(part)) {
+        partition_reapply_transforms(part, {}, true);
+        return publish_statuses(part);
+    }
+    partition_follow_positions(part);
+    if (!publish_statuses(part)) return false;
     partition_reapply_transforms(part, {}, true);
+    if (solved_statuses_hold(part)) return publish_statuses(part);
+    partition_take_back_transforms(part);
     return true;
 }
 
@@ -557,7 +579,7 @@ move_outcome move_and_evaluate_partition(partition& part, const move_request& re
     if (!run_move(part, request.nodes)) {
         part.reset_evaluation();
         return_to_where_the_move_began(part);
-    } else if (publish_partition_statuses(part, publication_mode::against_saved, true).all_hold)
+    } else if (publish_the_move(part))
         outcome = std::all_of(part.listed.begin(), part.listed.end(), reached_target)
                       ? move_outcome::solved_exactly
                       : move_outcome::solved;

@@ -1,5 +1,10 @@
 #include "graph/records/component_transforms.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "foundation/heap_sort.h"
 #include "graph/constraints/d_node.h"
 #include "graph/walks/move_visitors.h"
@@ -91,10 +96,26 @@ bool component_transform_record::contains(const g_node& node) const {
     return &node == &start_ || anchors_.has(node);
 }
 
-void component_transform_record::apply() {
+transform component_transform_record::motion() const {
     transform motion;
     anchors_.find_transform(motion, crosses_angles_);
-    if (motion.is_identity(precision::rounding)) return;
+    return motion;
+}
+
+bool component_transform_record::moves() const { return !motion().is_identity(precision::rounding); }
+
+void component_transform_record::apply() {
+    applied_ = motion();
+    if (!applied_.is_identity(precision::rounding)) move_component(applied_);
+}
+
+void component_transform_record::take_back() {
+    const transform applied = std::exchange(applied_, transform{});
+    if (applied.is_identity(precision::rounding)) return;
+    if (const std::optional<transform> back = inverse(applied)) move_component(*back);
+}
+
+void component_transform_record::move_component(const transform& motion) {
     set_or_apply_visitor move(motion, crosses_angles_);
     visit_component(start_, move);
 }
@@ -126,8 +147,24 @@ void partition_reapply_transforms(partition& part, std::span<g_node* const> node
         partition_incremental_check(part, nodes, host_transforms);
     }
     for (component_transform_record& record : part.move_records) record.apply();
+    partition_follow_positions(part);
+}
+
+bool partition_transforms_move(const partition& part) {
+    return std::ranges::any_of(part.move_records,
+                               [](const component_transform_record& record) { return record.moves(); });
+}
+
+void partition_follow_positions(partition& part) {
     update_partition_chirality(part);
     reset_spline_mode_records(part);
+}
+
+void partition_take_back_transforms(partition& part) {
+    std::vector<component_transform_record*> applied;
+    for (component_transform_record& record : part.move_records) applied.push_back(&record);
+    for (auto record = applied.rbegin(); record != applied.rend(); ++record) (*record)->take_back();
+    partition_follow_positions(part);
 }
 
 } // namespace rkn

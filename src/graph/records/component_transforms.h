@@ -16,13 +16,21 @@ public:
 
     // The record must be dropped when such a node is erased.
     bool contains(const g_node& node) const;
+    // Whether `apply` would move the component.
+    bool moves() const;
     // Moves the component so that its anchors are where the host put them.
     void apply();
+    // Moves the component back by the motion that `apply` last gave it.
+    void take_back();
 
 private:
+    transform motion() const;
+    void move_component(const transform& motion);
+
     g_node& start_;
     reference_pick anchors_;
     bool crosses_angles_;
+    transform applied_; // what `apply` last moved the component by
 };
 
 // Takes back the node's number among the listed nodes, as a reset of the node and its destruction must.
@@ -35,5 +43,11 @@ bool partition_incremental_check(partition& part, std::span<g_node* const> nodes
 // Applies the records, which are first made again if the nodes have changed, unless `keep`.
 void partition_reapply_transforms(partition& part, std::span<g_node* const> nodes, bool keep,
                                   std::span<const transform> host_transforms = {});
+// Whether applying the partition's records would move any geometry.
+bool partition_transforms_move(const partition& part);
+// Takes back what the records last moved, the last first.
+void partition_take_back_transforms(partition& part);
+// The sign codes and the spline records follow the geometry where it stands, as after the records move it.
+void partition_follow_positions(partition& part);
 
 } // namespace rkn

@@ -40,11 +40,22 @@ public:
     }
 };
 
+// Whether the copy stands for the node, through however many copies.
+bool stands_for(const g_node& copy, const g_node& node) {
+    for (const g_node* source = copy.proxied_node(); source; source = source->proxied_node())
+        if (source == &node) return true;
+    return false;
+}
+
+// The copies of the proxy stand for the target in its stead. The target may be a copy of the proxy itself:
+// it, and each copy between them, stands for what the proxy stood for, or it would stand for itself.
 void hand_over_proxies(g_node& proxy, g_node& target) {
-    proxy.proxied_node()->remove_proxy(proxy);
+    g_node& source = *proxy.proxied_node();
+    source.remove_proxy(proxy);
     for (g_node* further : proxy.take_sub_nodes()) {
-        further->set_proxied_node(target);
-        target.add_proxy(*further);
+        g_node& taker = further == &target || stands_for(target, *further) ? source : target;
+        further->set_proxied_node(taker);
+        taker.add_proxy(*further);
     }
 }
 
@@ -141,13 +152,6 @@ void absorb(g_node& proxy, g_node& target) {
     if (g_node* set = proxy.parent_set(); set && !target.parent_set() && target.home_set() == set)
         target.move_to_end_of(*set->member_list());
     proxy.unlink();
-}
-
-// Whether the copy stands for the node, through however many copies.
-bool stands_for(const g_node& copy, const g_node& node) {
-    for (const g_node* source = copy.proxied_node(); source; source = source->proxied_node())
-        if (source == &node) return true;
-    return false;
 }
 
 // A stand-in that a set keeps for geometry that lies outside it, as for a member that left it for a split or
