@@ -276,9 +276,16 @@ void put_back_with_the_sets_holding_it(g_node& node) {
     put_back_sets_holding_copies_of(node, sets_put_back);
 }
 
+// A set that holds the node through a copy holds it in its body, so the node goes back with that set. A move
+// begins its pass where the host's motion put the listed nodes and what they carry, and itself finds a set
+// that the solve left apart from what it holds, and fails: there the node goes back with its own set alone.
 void g_node::set_not_changed(bool move_back) {
-    if (move_back &&
-        (!is_fixed_or_frozen() || dragged_out_of_its_set(*this) || carried_by_a_dragged_set(*this)))
+    const bool back = move_back && (!is_fixed_or_frozen() || dragged_out_of_its_set(*this) ||
+                                    carried_by_a_dragged_set(*this));
+    const partition* owner = back ? owner_partition() : nullptr;
+    if (owner && owner->kind != evaluation_kind::move)
+        put_back_with_the_sets_holding_it(*this);
+    else if (back)
         put_back(*this);
     lower_status(node_status::not_changed);
     for (half_edge& edge : radius_edges.attached()) edge.holder().lower_status(node_status::not_changed);
