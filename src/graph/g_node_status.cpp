@@ -204,7 +204,11 @@ bool copies_one_moved_from_elsewhere(const g_node& copy, const g_node& set) {
     return copy.stands_in() && put_there_by_the_host(original) && !belongs_to(original, set);
 }
 
-void put_back_with_its_set(const g_node& node, std::vector<const g_node*>& sets_put_back);
+void put_back_set(g_node& set, std::vector<const g_node*>& sets_put_back);
+
+void put_back_with_its_set(const g_node& node, std::vector<const g_node*>& sets_put_back) {
+    if (g_node* set = node.home_set()) put_back_set(*set, sets_put_back);
+}
 
 // The fixed geometry that the host moved, for which copies stand in the set, goes back with it, and takes its
 // own set back with it.
@@ -220,28 +224,25 @@ void put_back_what_it_copies(const g_node& set, std::vector<const g_node*>& sets
 // A set is one body: what puts one of its members back puts back the whole set, the members that left it for
 // the solve, and a fixed member that a drag or a move took out of it or carried the set along inside it,
 // which would otherwise stay where the host put it, and what its copies stand for. Each set goes back once.
-void put_back_with_its_set(const g_node& node, std::vector<const g_node*>& sets_put_back) {
-    g_node* set = node.home_set();
-    if (!set || !set->member_list() || std::ranges::find(sets_put_back, set) != sets_put_back.end()) return;
-    sets_put_back.push_back(set);
-    set->refresh_mode_transform(true);
-    for (g_node& copy : *set->member_list()) {
+void put_back_set(g_node& set, std::vector<const g_node*>& sets_put_back) {
+    if (!set.member_list() || std::ranges::find(sets_put_back, &set) != sets_put_back.end()) return;
+    sets_put_back.push_back(&set);
+    set.refresh_mode_transform(true);
+    for (g_node& copy : *set.member_list()) {
         g_node& original = copy.original_node();
-        const bool moved_from_this_set = dragged_out_of_its_set(original) && belongs_to(original, *set);
+        const bool moved_from_this_set = dragged_out_of_its_set(original) && belongs_to(original, set);
         if (copy.stands_in() && (!original.is_fixed_or_frozen() || moved_from_this_set))
             original.refresh_mode_transform(true);
         else if (!copy.stands_in() && put_there_by_the_host(copy))
             copy.refresh_mode_transform(true);
     }
-    put_back_what_it_copies(*set, sets_put_back);
+    put_back_what_it_copies(set, sets_put_back);
 }
 
 // A set that holds a copy of the node, as the set of a spline holds one of each control point, holds the
 // node in its body: the node cannot go back without it. So does a set that holds a copy of the copy.
 void put_back_sets_holding_copies_of(const g_node& node, std::vector<const g_node*>& sets_put_back) {
-    for_each_copy_of(node, [&](const g_node& copy) {
-        if (copy.parent_set()) put_back_with_its_set(copy, sets_put_back);
-    });
+    for_each_set_holding_a_copy_of(node, [&](g_node& set) { put_back_set(set, sets_put_back); });
 }
 
 } // namespace
@@ -275,9 +276,16 @@ void put_back_with_the_sets_holding_it(g_node& node) {
     put_back_sets_holding_copies_of(node, sets_put_back);
 }
 
+// A set that holds the node through a copy holds it in its body, so the node goes back with that set. A move
+// begins its pass where the host's motion put the listed nodes and what they carry, and itself finds a set
+// that the solve left apart from what it holds, and fails: there the node goes back with its own set alone.
 void g_node::set_not_changed(bool move_back) {
-    if (move_back &&
-        (!is_fixed_or_frozen() || dragged_out_of_its_set(*this) || carried_by_a_dragged_set(*this)))
+    const bool back = move_back && (!is_fixed_or_frozen() || dragged_out_of_its_set(*this) ||
+                                    carried_by_a_dragged_set(*this));
+    const partition* owner = back ? owner_partition() : nullptr;
+    if (owner && owner->kind != evaluation_kind::move)
+        put_back_with_the_sets_holding_it(*this);
+    else if (back)
         put_back(*this);
     lower_status(node_status::not_changed);
     for (half_edge& edge : radius_edges.attached()) edge.holder().lower_status(node_status::not_changed);

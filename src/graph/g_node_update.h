@@ -55,6 +55,22 @@ void for_each_copy_of(const g_node& node, Visit visit) {
         for (g_node* next : copy.sub_nodes()) waiting.push(next);
     }
 }
+// Visits each set that holds the node through a copy, as the set of a spline holds a copy of each of its
+// control points, or through a copy of that copy: such a set holds the node in its body as much as its own
+// members, though the node is none of them. A set is visited once for each copy that lies in it.
+template <typename Visit>
+void for_each_set_holding_a_copy_of(const g_node& node, Visit visit) {
+    for_each_copy_of(node, [&](const g_node& copy) {
+        if (g_node* set = copy.parent_set()) visit(*set);
+    });
+}
+// Whether a set that holds the node through a copy answers `test`.
+template <typename Test>
+bool held_through_a_copy_by(const g_node& node, Test test) {
+    bool found = false;
+    for_each_set_holding_a_copy_of(node, [&](const g_node& set) { found = found || test(set); });
+    return found;
+}
 // Whether the node lies in a fixed set that the host has dragged or moved, and so went where the set went. A
 // failure puts such a member back, as it puts back free geometry, and the whole set with it.
 bool carried_by_a_dragged_set(const g_node& node);

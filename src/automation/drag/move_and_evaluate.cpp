@@ -53,8 +53,8 @@ bool take_size_changes(const g_node& node, const move_request& request, std::siz
 // The sets that hold copies of the node: those that placing it takes along, its proxies, theirs, and so on.
 std::vector<set_g_node*> sets_holding_copies_of(const g_node& node) {
     std::vector<set_g_node*> sets;
-    for_each_copy_of(node, [&](const g_node& copy) {
-        auto* set = node_cast<set_g_node>(copy.parent_set());
+    for_each_set_holding_a_copy_of(node, [&](g_node& holder) {
+        auto* set = node_cast<set_g_node>(holder);
         if (set && std::ranges::find(sets, set) == sets.end()) sets.push_back(set);
     });
     return sets;

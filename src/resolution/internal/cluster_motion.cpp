@@ -5,6 +5,7 @@
 #include "graph/class_ids.h"
 #include "graph/component_walk.h"
 #include "graph/constraints/d_predicates.h"
+#include "graph/g_node_update.h"
 #include "graph/walks/relation_regions.h"
 #include "resolution/cluster_recogniser.h"
 #include "resolution/edge_tests.h"
@@ -50,10 +51,12 @@ bool rejoined_by_its_set(const g_node& node) {
 }
 
 // A member that a split has taken out of a set that the pass leaves unplaced has no set to follow it later:
-// carried off by a cluster, it would leave the rest of the set behind, so it stays with them.
+// carried off by a cluster, it would leave the rest of the set behind, so it stays with them. So does a node
+// that such a set holds through a copy, as a control point of the set's spline.
 bool left_by_an_unplaced_set(const g_node& node) {
+    const auto unplaced = [](const g_node& set) { return set.is(node_status::unresolved); };
     const g_node* set = node.set_left_for_the_solve();
-    return set && set->is(node_status::unresolved);
+    return (set && unplaced(*set)) || held_through_a_copy_by(node, unplaced);
 }
 
 // A node that is held or still to be solved stays, and the walk does not go on through it.
