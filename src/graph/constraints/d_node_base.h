@@ -36,6 +36,9 @@ struct check_options {
         false; // test the ends given at construction, not the proxies that took their place
     bool also_recorded_ends =
         false; // and where proxies took their place, test those ends too, in any evaluation
+    // Test the ends where the solve put them, in a re-evaluation too: during a pass no node has yet followed
+    // the proxy that was solved in its place.
+    bool at_solved_ends = false;
 };
 
 struct measure_options {
