@@ -172,9 +172,11 @@ bool subproblem_partial_solve(subproblem& sub) {
     return something_left;
 }
 
+// Whether a repeat holds is asked of the solve: a re-evaluation measures it where the solve put its ends, as
+// an evaluation does.
 void subproblem_mark_repeating(subproblem& sub) {
     for (d_node_base* node : sub.repeating) {
-        if (!node->check_satisfied({.pass = check_pass::shared_value_only})) continue;
+        if (!node->check_satisfied({.pass = check_pass::shared_value_only, .at_solved_ends = true})) continue;
         node->set_status(node_status::over_defined);
         if (const d_node* constraint = node->as_d_node())
             for (const half_edge* end : ends_of(*constraint))

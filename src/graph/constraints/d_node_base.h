@@ -36,6 +36,9 @@ struct check_options {
         false; // test the ends given at construction, not the proxies that took their place
     bool also_recorded_ends =
         false; // and where proxies took their place, test those ends too, in any evaluation
+    // Test the ends where the solve put them, in a re-evaluation too: during a pass no node has yet followed
+    // the proxy that was solved in its place.
+    bool at_solved_ends = false;
 };
 
 struct measure_options {
@@ -129,8 +132,14 @@ public:
     }
     // Sets the public status, and with `tell_host` tells the host, which held the one it replaces.
     void replace_public_status(d_status status, bool tell_host);
-    // Forgets a failure of the last solve.
+    // Forgets a failure of the last solve. A constraint that the plan left pruned or redundant, and that the
+    // publication then settled at a failure (`settle_from_plan`), takes the plan's status back: it was no
+    // failure of its own, and the next solve of the same plan settles it again.
     void reset_public_status();
+    // Lowers a pruned or redundant constraint to `status`, the status that it shares with the constraints or
+    // the geometry that it repeats, and remembers the plan's status where the next solve would take the
+    // lowered one for a failure.
+    void settle_from_plan(node_status status);
     bool public_status_unset() const;
     // Records that the host changed the node, and reports its status as unknown.
     virtual void set_change_state(change_longevity state);
@@ -228,6 +237,10 @@ public:
 
 private:
     int number_ = 0;
+    // Set by `settle_from_plan`: the plan's status, and the one that the publication settled it at. Unknown
+    // where nothing is to be taken back. Bytes, which fit beside the number.
+    std::uint8_t planned_status_ = static_cast<std::uint8_t>(node_status::unknown);
+    std::uint8_t settled_status_ = static_cast<std::uint8_t>(node_status::unknown);
 
 public:
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints

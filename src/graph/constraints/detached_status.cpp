@@ -65,7 +65,7 @@ void settle_redundant_status(d_node& edge) {
     node_status status = partners.empty() ? status_of_ends(edge) : node_status::unknown;
     for (const d_node* partner : partners)
         if (!partner->retired) status = std::min(status, partner->status());
-    edge.lower_status(status);
+    edge.settle_from_plan(status);
 }
 
 } // namespace rkn

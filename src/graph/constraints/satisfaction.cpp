@@ -535,8 +535,8 @@ bool met_beyond_the_centre(d_node& edge) {
 }
 
 bool d_node::check_satisfied(check_options how) {
-    if (!how.use_recorded_ends && left_behind_by_proxy(*this, how.also_recorded_ends) &&
-        !check_satisfied({how.pass, how.warn, true}))
+    if (!how.use_recorded_ends && !how.at_solved_ends &&
+        left_behind_by_proxy(*this, how.also_recorded_ends) && !check_satisfied({how.pass, how.warn, true}))
         return false;
     if (constrained_solve_flag()) return true;
     if (bundle && first().is_parametric_or_spline()) {
