@@ -292,13 +292,10 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved) {
     const vec2 began = source_back.apply_point(now);
     const double source_turn = std::abs(cross(direction, source_back.rotate_vector(direction)));
     if (length(began - now) > res_linear() || source_turn > res_angular()) return;
-    if (gap > res_linear() || turn > res_angular()) return;
-    // Where the drag has taken the copy less than the resolution, even a gap within the rounding of the place
-    // is settled: left at every call, it would gather. After a longer motion such a gap is the rounding of
-    // that motion's own numbers.
-    const bool within_rounding =
-        gap <= start_rounding * res_epsilon * reach_of_place(now) && turn <= start_rounding * res_epsilon;
-    if (within_rounding && (length(left - began) > res_linear() || (gap == 0 && turn == 0))) return;
+    const double rounding = start_rounding * res_epsilon * reach_of_place(now);
+    if (gap > res_linear() || turn > res_angular() ||
+        (gap <= rounding && turn <= start_rounding * res_epsilon))
+        return;
     // After the record that the settling leaves, the step back leads to where the copy now stands.
     const internal_geometry& held = *this;
     assign_record(record_slot::previous,
