@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -181,6 +183,61 @@ TEST(Deduction, EqualDistancesToAGivenPairNameAllFourEnds) {
         EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_EQUAL_DISTANCE, h.g("a"), h.g("b")), apart);
         const std::vector<std::vector<void*>> expected{{&h["a"], &h["b"], &h["c"], &h["d"]}};
         EXPECT_EQ(reported, apart ? expected : std::vector<std::vector<void*>>{});
+    }
+}
+
+// a and b are mirrored in the line m and both 2 from the point mid; c and d are neither.
+TEST(Deduction, MirroredPairsAndMidpointsOfTheGeometryGiven) {
+    static std::vector<std::vector<void*>> reported;
+    host h("line m 0 0 0 1 \n point a -2 1 \n point c -3 5 \n point mid 0 1 \n point b 2 1 \n point d 3 5.5");
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        table.deduced_constraint = [](RKN_d_type type, void*, void*, void*, void* g1, void* g2, void* g3,
+                                      const double*, const double*, double, double) {
+            reported.push_back({reinterpret_cast<void*>(static_cast<std::intptr_t>(type)), g1, g2, g3});
+        };
+    });
+    const auto as_reported = [&](RKN_d_type type, const char* a, const char* b, const char* reference) {
+        return std::vector<void*>{reinterpret_cast<void*>(static_cast<std::intptr_t>(type)), &h[a], &h[b],
+                                  &h[reference]};
+    };
+    const auto mirrored = as_reported(RKN_SYMMETRIC, "a", "b", "m");
+    const auto halved = as_reported(RKN_MIDPOINT, "a", "b", "mid");
+    struct asked {
+        RKN_d_type type;
+        std::vector<const char*> given;
+        std::vector<std::vector<void*>> expected;
+    };
+    const asked cases[] = {
+        {RKN_SYMMETRIC, {"m"}, {mirrored}},
+        {RKN_SYMMETRIC, {"a"}, {}},
+        {RKN_SYMMETRIC, {"m", "b"}, {as_reported(RKN_SYMMETRIC, "b", "a", "m")}},
+        {RKN_SYMMETRIC, {"m", "c"}, {}},
+        {RKN_SYMMETRIC, {"mid", "a"}, {}},
+        {RKN_SYMMETRIC, {"m", "a", "b"}, {mirrored}},
+        {RKN_SYMMETRIC, {"m", "a", "c"}, {}},
+        {RKN_MIDPOINT, {"mid"}, {halved}},
+        {RKN_MIDPOINT, {"m"}, {}},
+        {RKN_MIDPOINT, {"mid", "b"}, {as_reported(RKN_MIDPOINT, "b", "a", "mid")}},
+        {RKN_MIDPOINT, {"mid", "a", "b"}, {halved}},
+        {RKN_MIDPOINT, {"mid", "a", "d"}, {}},
+        {RKN_MIDPOINT, {"c", "a", "b"}, {}},
+    };
+    for (const asked& ask : cases) {
+        SCOPED_TRACE(testing::Message() << ask.type << " " << ask.given.size() << " " << ask.given[0]);
+        reported.clear();
+        std::vector<g_node*> g;
+        for (const char* name : ask.given) g.push_back(h.g(name));
+        const int count = g.size() == 1 ? h.solver().deduce_constraints(1e-6, 1e-9, ask.type, g[0])
+                          : g.size() == 2
+                              ? h.solver().deduce_constraints(1e-6, 1e-9, ask.type, g[0], g[1])
+                              : h.solver().deduce_constraints(1e-6, 1e-9, ask.type, g[0], g[1], g[2]);
+        EXPECT_EQ(count, static_cast<int>(ask.expected.size()));
+        // With one geometry given, the pair is named in the order of the partition's list.
+        std::vector<std::vector<void*>> expected = ask.expected;
+        if (g.size() == 1)
+            for (auto* found : {&reported, &expected})
+                for (std::vector<void*>& report : *found) std::sort(report.begin() + 1, report.begin() + 3);
+        EXPECT_EQ(reported, expected);
     }
 }
 

@@ -81,7 +81,10 @@ void prune_pattern_member_edges(g_node& pattern, constraint_ring& implied) {
         if (!identical(pair->first(), pair->second()))
             rule.imply(d_type::identical, pair->first(), pair->second());
     for (structure_node* pair : pairs) pair->retire();
-    node_cast<pattern_node>(pattern)->step_given = true;
+    // Every image is now its own source, so the step is none.
+    auto& collapsed = *node_cast<pattern_node>(pattern);
+    collapsed.step_given = true;
+    collapsed.compute_pattern_step();
 }
 
 bool pattern_reference_identity(d_node& member_edge, constraint_ring& implied) {

@@ -215,7 +215,7 @@ void pattern_node::compute_pattern_step_in_pass(bool in_place) {
 }
 
 void linear_pattern_node::compute_pattern_step() {
-    if (step_given) return pattern().set_pattern_value(0.0);
+    if (step_given) return store_step(*this, 0.0);
     if (attached_edges().empty()) return;
     std::vector<double> steps;
     for (d_node* pair : member_pairs(*this))

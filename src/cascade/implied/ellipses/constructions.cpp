@@ -35,13 +35,14 @@ std::optional<bool> near_major_end(const link& contact) {
     return std::fmod(std::floor((place.t + pi / 4) / half_pi), 2.0) == 0;
 }
 
-// A concentric circle touches at the ends of an axis.
-void ellipse_axis_point_rule(g_node& ellipse, g_node*) {
+// A concentric circle touches at the ends of an axis. Only an axis through the centre puts the point at an
+// end: a line merely along the axis lets it slide off the circle.
+void ellipse_axis_point_rule(g_node& ellipse, g_node* centre) {
     for (link point : incidences(ellipse))
         for (link circle : circles_through(point).concentric_with(ellipse)) {
             const link tangency = touches(ellipse, circle);
-            for (link axis : tangency ? lines_through(point) : link_list())
-                if (aligned(axis, ellipse) && near_major_end(point) == parallel(axis, ellipse) &&
+            for (link axis : tangency ? axes_through(point, ellipse, centre) : link_list())
+                if (near_major_end(point) == parallel(axis, ellipse) &&
                     near_major_end(tangency) == parallel(axis, ellipse))
                     prune_with_images(circle);
         }
