@@ -318,6 +318,12 @@ bool either_carries_direction_alone(const g_node& copy, const g_node& source) {
 }
 
 bool meets_geometry_left_unplaced(const g_node& copy, const g_node& source) {
+    if (copy.is_set() && source.is_set() && source.member_list())
+        return std::all_of(source.member_list()->begin(), source.member_list()->end(),
+                           [](const g_node& member) {
+                               const g_node* outside = member.proxied_node();
+                               return !outside || meets_geometry_left_unplaced(member, *outside);
+                           });
     if (!in_set_for_geometry_outside(copy, source) || !left_unplaced(source) ||
         dragged_by_a_fixed_member(*copy.parent_set()))
         return true;

@@ -91,7 +91,10 @@ bool either_carries_direction_alone(const g_node& copy, const g_node& source);
 // set, by a pass that could not place it: nothing will bring the two together after this. The carry that
 // took the copy off it while it was still to be solved counted on its own solve to follow the copy, as a
 // line that takes its direction from its copy does, until that solve finds the direction over defined.
-// (A set whose fixed member a drag has taken out and moved is put back whole by the drag.)
+// (A set whose fixed member a drag has taken out and moved is put back whole by the drag.) For a copy of a
+// whole set the same holds of each copy in the set it stands for: a set placed apart from its copy in a
+// piece that a failure left where it was must not leave behind the geometry outside it that the piece holds,
+// as a control point of the set's spline.
 bool meets_geometry_left_unplaced(const g_node& copy, const g_node& source);
 
 // A line of a set that a split may not turn, left turned away from the line it stands for: the motion that
