@@ -421,6 +421,16 @@ bool has_scale_distance(const g_node& member) {
     return false;
 }
 
+// A live constraint that another member brings into the solve measures this member too, though it was
+// detached here.
+bool reached_from_another_member(const g_node& member) {
+    for (const half_edge& edge : member.all_edges())
+        if (edge.is_detached() && edge.partner().is_attached() && !edge.constraint().retired &&
+            edge.far_node().parent_set() == member.parent_set())
+            return true;
+    return false;
+}
+
 // Keeps the members that no equation needs out of a numeric solve, and puts all back in their order. A fixed
 // member stays, for it takes freedoms from the set whether or not an equation reaches it, and so does a copy
 // that stands in for one.
@@ -429,7 +439,8 @@ public:
     explicit parked_members(scalable_set_g_node& set)
         : set_(set), order_(set.members.snapshot()), parked_(set) {
         const auto needed = [](const g_node& member) {
-            return has_live_constraint(member) || has_scale_distance(member) || holds_its_set(member);
+            return has_live_constraint(member) || reached_from_another_member(member) ||
+                   has_scale_distance(member) || holds_its_set(member);
         };
         node_set drivers;
         for (g_node* member : order_)

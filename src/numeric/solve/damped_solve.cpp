@@ -100,6 +100,17 @@ bool has_coupled_curve_pair(const subproblem& sub) {
     });
 }
 
+constexpr admission_pass admission_order[] = {admission_pass::relations, admission_pass::structures,
+                                              admission_pass::incidences, admission_pass::tangencies,
+                                              admission_pass::shared_values};
+
+// The pass of the staged inclusion that takes the equation in.
+std::optional<admission_pass> pass_of(const equation& e) {
+    for (const admission_pass pass : admission_order)
+        if (!e.waits_in_pass(pass)) return pass;
+    return std::nullopt;
+}
+
 bool may_go(const equation& e, exclusion_candidates among) {
     return among == exclusion_candidates::logical ? e.removable() : e.is_host_dimension();
 }
@@ -167,11 +178,13 @@ public:
         return false;
     }
 
+    // Whether the steps stopped because none of them could reduce the error, on rows with no dependent row
+    // left to bind, rather than because the rows were too many for a step.
+    bool stalled() const { return stalled_; }
+
     // Takes the equations in by kind, so that the later kinds are the ones found to be dependent.
     bool solve_in_stages() {
-        for (const admission_pass pass :
-             {admission_pass::relations, admission_pass::structures, admission_pass::incidences,
-              admission_pass::tangencies, admission_pass::shared_values})
+        for (const admission_pass pass : admission_order)
             if (admit(pass) && !solve()) return false;
         return true;
     }
@@ -236,7 +249,11 @@ private:
         const double ratio = jacobian.limit_ratio(*step);
         if (ratio < least_useful_ratio && !std::exchange(jigged_, true)) return jig();
         scale_step(*step, std::min(1.0, ratio));
-        if (!limit_step_for_radii(sub_, *step, false) || !reduce_error(*step)) return exclude_a_row(jacobian);
+        if (!limit_step_for_radii(sub_, *step, false) || !reduce_error(*step)) {
+            if (exclude_a_row(jacobian)) return true;
+            stalled_ = true;
+            return false;
+        }
 
         tell(&equation::snap_parameters);
         const bool settled = ask_every_equation(sub_.equations, &equation::settle_parameters, *step, true);
@@ -267,6 +284,7 @@ private:
     std::vector<double> residual_;
     double error_ = 0;
     bool jigged_ = false;
+    bool stalled_ = false;
 };
 
 // Frozen geometry and the anchors of a drag may be anywhere, so a special position of theirs must not count.
@@ -520,10 +538,44 @@ bool bind_repeated_dimensions(subproblem& sub) {
            solves_with_bound(sub, named, bound_values::may_differ);
 }
 
+// Takes the rows in by kind and binds the dependent rows that stop the steps. Among dependent rows of one
+// kind, the one bound goes by the order in which they were made, and the rest may be met without one and not
+// without another: a line held at one distance from a line and from a point on that line follows the line's
+// offset alone once the two are parallel, but while they are not, only the distance from the point tells
+// how the line's turn moves it. Where the steps on the rest stall, the rows that were bound are kept in and
+// the search starts again, so that another of their kind goes; one of another kind would turn the order of
+// the kinds around, and the search fails as it did. Rows too many for a step are no choice of this kind.
+// False when the search fails otherwise, or without binding a row not yet kept.
+bool solve_in_stages_binding_dependent_rows(subproblem& sub) {
+    std::vector<const equation*> kept;
+    const auto is_kept = [&](const equation& e) {
+        return std::find(kept.begin(), kept.end(), &e) != kept.end();
+    };
+    const auto of_a_kept_kind = [&](const equation& e) {
+        return std::any_of(kept.begin(), kept.end(),
+                           [&](const equation* k) { return pass_of(*k) == pass_of(e); });
+    };
+    for (;;) {
+        for (const auto& e : sub.equations) e->state = row_state::deferred, e->readmitted = is_kept(*e);
+        sub.row_count = 0;
+        damped_correction staged(sub, row_state::value_bound);
+        if (staged.solve_in_stages())
+            return std::all_of(sub.equations.begin(), sub.equations.end(), [&](const auto& e) {
+                return e->state != row_state::value_bound || kept.empty() || of_a_kept_kind(*e);
+            });
+        if (!staged.stalled()) return false;
+        bool bound_another = false;
+        for (const auto& e : sub.equations)
+            if (e->state == row_state::value_bound && !is_kept(*e)) {
+                kept.push_back(e.get());
+                bound_another = true;
+            }
+        if (!bound_another) return false;
+    }
+}
+
 damped_result search_dependent_rows(subproblem& sub) {
-    for (const auto& e : sub.equations) e->state = row_state::deferred, e->readmitted = false;
-    sub.row_count = 0;
-    if (!damped_correction(sub, row_state::value_bound).solve_in_stages()) {
+    if (!solve_in_stages_binding_dependent_rows(sub)) {
         number_all_rows(sub);
         return rows_exceed_freedoms(sub) ? damped_result::not_solved : damped_result::undecided;
     }
