@@ -374,7 +374,8 @@ public:
 
     // What the fixed state and the internal status amount to for the host.
     g_node_status public_g_status() const;
-    // Keeps the worse of the present public status and this one.
+    // Keeps the worse of the present public status and this one; geometry that has moved for the host takes
+    // no G_NOT_CHANGED.
     void lower_public_status(g_node_status status);
     // The same, but a held geometry stays fixed or frozen. A proxy passes it on to its source.
     virtual void combine_status(g_node_status status);

@@ -100,8 +100,11 @@ g_node_status public_g_status(fixed_state fixity, node_status status) {
 void g_node::lower_public_status(g_node_status status) {
     const int rank = rank_public_status(status), present = rank_public_status(public_status.current);
     // A later reason for being not consistent replaces an earlier one.
-    if (rank < present || (rank == present && rank == rank_public_status(G_NOT_CONSISTENT)))
-        public_status.current = status;
+    if (rank > present || (rank == present && rank != rank_public_status(G_NOT_CONSISTENT))) return;
+    // Geometry that has moved for the host was not left alone, whatever a failed solve left undone: a fixed
+    // member that the host moves carries its set along, and the set its members.
+    if (status == G_NOT_CHANGED && changed_for_host(geometry())) return;
+    public_status.current = status;
 }
 
 void g_node::combine_status(g_node_status status) { lower_public_status(holding_status(status)); }

@@ -1267,6 +1267,40 @@ TEST(move, a_solved_move_is_carried_on_no_further_than_its_relations_hold) {
     }
 }
 
+// A failed solve leaves what it could not place where the move put it, which for a set that a listed member
+// carries is not where the host had it: none of that reads G_NOT_CHANGED, while a set that the move left
+// where it was still does. The fixed circle c carries its scalable set s, which cannot scale to put l 3 from
+// c; in the second sketch the free line a carries its scalable set s, whose lengths are given twice over.
+TEST(move, geometry_that_a_failed_move_carried_along_is_not_told_that_it_is_unchanged) {
+    const std::string held_by_a_circle =
+        "point p 5 0 \n line l -10 10 0 1 \n circle c -10 10 6 \n scalable_set s l c p \n fix c \n"
+        "distance k c l 3";
+    const std::string given_twice =
+        axes +
+        "line a 1e-9 -10 -0.1944092090470026 0.98092051637108646 \n line b 0 1e-9 1 0 \n"
+        "line p 10 1e-9 1 0 \n scalable_set s p b a \n equal_distance k0 O p b X \n distance k1 Y a 10 \n"
+        "equal_distance k2 a X b O";
+    const struct {
+        const std::string& sketch;
+        const char* listed;
+        motion by;
+        vec2 p;
+        const char* status;
+    } cases[] = {
+        {held_by_a_circle, "c", {10, -10}, {15, -10}, "G_UNKNOWN"},
+        {held_by_a_circle, "c", {}, {5, 0}, "G_NOT_CHANGED"},
+        {given_twice, "a", {3.03, -4.37}, {13.03, -4.37}, "G_UNKNOWN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sketch + " \n move " + c.listed + " to " + std::to_string(c.p.x));
+        host h(c.sketch);
+        EXPECT_EQ(move_one(h, c.listed, c.by), RKN_M_AND_E_FAILED);
+        EXPECT_TRUE(is_at(h, "p", c.p));
+        EXPECT_EQ(h.status("p"), c.status);
+        EXPECT_EQ(h.status("s"), c.status);
+    }
+}
+
 // Lengths given again between the same two points, or a point and a line, repeat each other wherever a move
 // puts them: the lengths that hold the listed point are solved about it, the other end following, and are
 // named over defined, as an evaluation names them, for which the move answers that it failed, with its solve
