@@ -228,16 +228,19 @@ void add_copies_beside(const g_node& bound_copy, std::vector<copy_beside>& found
     });
 }
 
-// The copies in other sets placed already that hold the geometry of two bound copies of the piece, at two
-// places, through copies of their own: such a set is one rigid body with the sets of the piece, whether or
-// not it shares a member with them, and must go where the motion takes the piece, or the two part. (A set
-// that holds the piece's geometry at one place only may turn about it, and is left to what places it.)
-void add_sets_holding_the_piece(std::initializer_list<g_node*> bound, std::vector<g_node*>& starts) {
+// The copies in other sets placed already that hold the geometry of bound copies of the piece through copies
+// of their own: such a set is one rigid body with the sets of the piece, whether or not it shares a member
+// with them, and must go where the motion takes the piece, or the two part. It goes when it holds the piece
+// at two places, or at one and the motion is a translation, which takes the set as far as the piece. (Held at
+// one place and turned, it may as well turn about that place, and is left to what places it.)
+void add_sets_holding_the_piece(std::initializer_list<g_node*> bound, const transform& motion,
+                                std::vector<g_node*>& starts) {
     std::vector<copy_beside> found;
     for (const g_node* copy : bound)
         if (copy) add_copies_beside(*copy, found);
-    // The set stands where a split of its own has put it, and holds the piece at two places.
-    const auto placed_at_two_places = [&](const g_node* set) {
+    const bool translation = motion.is_translation(precision::rounding) && motion.cos > 0;
+    // The set stands where a split of its own has put it, and the motion carries it with the piece.
+    const auto goes_with_the_piece = [&](const g_node* set) {
         const g_node* first = nullptr;
         bool placed = false, apart = false;
         for (const copy_beside& beside : found) {
@@ -248,10 +251,10 @@ void add_sets_holding_the_piece(std::initializer_list<g_node*> bound, std::vecto
             else if (!points_coincide(first->geometry(), beside.bound->geometry()))
                 apart = true;
         }
-        return placed && apart;
+        return placed && (apart || translation);
     };
     for (const copy_beside& beside : found)
-        if (placed_at_two_places(beside.copy->parent_set()) &&
+        if (goes_with_the_piece(beside.copy->parent_set()) &&
             std::find(starts.begin(), starts.end(), beside.copy) == starts.end())
             starts.push_back(beside.copy);
 }
@@ -260,7 +263,7 @@ void add_sets_holding_the_piece(std::initializer_list<g_node*> bound, std::vecto
 
 carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> bound) {
     std::vector<g_node*> starts(bound.begin(), bound.end());
-    add_sets_holding_the_piece(bound, starts);
+    add_sets_holding_the_piece(bound, how.motion, starts);
     bool carries_failures = how.carries_failures;
     const auto walk = [&](keyed_walk_visitor& mover) {
         mover.leave_alone(how.left_alone[0], how.left_alone[1]);
