@@ -49,7 +49,7 @@ void for_each_copy_of(const g_node& node, Visit visit) {
     node_stack waiting;
     for (g_node* copy : node.sub_nodes()) waiting.push(copy);
     while (!waiting.empty()) {
-        const g_node& copy = *waiting.pop();
+        g_node& copy = *waiting.pop();
         visit(copy);
         if (copy.is_fixed_or_frozen()) continue;
         for (g_node* next : copy.sub_nodes()) waiting.push(next);

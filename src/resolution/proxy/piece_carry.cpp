@@ -6,6 +6,7 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
+#include "graph/g_node_update.h"
 #include "graph/walks/move_visitors.h"
 #include "kinds/sets/set_ties.h"
 #include "resolution/internal/part_proxies.h"
@@ -209,9 +210,60 @@ bool placed_copies_kept_on_members(const std::vector<g_node*>& copies, const poi
     });
 }
 
+// A copy, in another set, of the geometry that a bound copy of the piece stands for, lying where that bound
+// copy lies.
+struct copy_beside {
+    g_node* copy;
+    const g_node* bound;
+};
+
+void add_copies_beside(const g_node& bound_copy, std::vector<copy_beside>& found) {
+    const g_node* own_set = bound_copy.parent_set();
+    const g_node* source = bound_copy.proxied_node();
+    if (!own_set || !source || !bound_copy.is_point()) return;
+    for_each_copy_of(*source, [&](g_node& copy) {
+        const g_node* set = copy.parent_set();
+        if (!set || set == own_set || !copy.is_point() || set->is_fixed_or_frozen()) return;
+        if (points_coincide(copy.geometry(), bound_copy.geometry())) found.push_back({&copy, &bound_copy});
+    });
+}
+
+// The copies in other sets placed already that hold the geometry of bound copies of the piece through copies
+// of their own: such a set is one rigid body with the sets of the piece, whether or not it shares a member
+// with them, and must go where the motion takes the piece, or the two part. It goes when it holds the piece
+// at two places, or at one and the motion is a translation, which takes the set as far as the piece. (Held at
+// one place and turned, it may as well turn about that place, and is left to what places it.)
+void add_sets_holding_the_piece(std::initializer_list<g_node*> bound, const transform& motion,
+                                std::vector<g_node*>& starts) {
+    std::vector<copy_beside> found;
+    for (const g_node* copy : bound)
+        if (copy) add_copies_beside(*copy, found);
+    const bool translation = motion.is_translation(precision::rounding) && motion.cos > 0;
+    // The set stands where a split of its own has put it, and the motion carries it with the piece.
+    const auto goes_with_the_piece = [&](const g_node* set) {
+        const g_node* first = nullptr;
+        bool placed = false, apart = false;
+        for (const copy_beside& beside : found) {
+            if (beside.copy->parent_set() != set) continue;
+            placed = placed || beside.copy->proxy_flag();
+            if (!first)
+                first = beside.bound;
+            else if (!points_coincide(first->geometry(), beside.bound->geometry()))
+                apart = true;
+        }
+        return placed && (apart || translation);
+    };
+    for (const copy_beside& beside : found)
+        if (goes_with_the_piece(beside.copy->parent_set()) &&
+            std::find(starts.begin(), starts.end(), beside.copy) == starts.end())
+            starts.push_back(beside.copy);
+}
+
 } // namespace
 
-carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
+carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> bound) {
+    std::vector<g_node*> starts(bound.begin(), bound.end());
+    add_sets_holding_the_piece(bound, how.motion, starts);
     bool carries_failures = how.carries_failures;
     const auto walk = [&](keyed_walk_visitor& mover) {
         mover.leave_alone(how.left_alone[0], how.left_alone[1]);
@@ -252,7 +304,7 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         }
         // The sets of the piece's own go where their splits take them.
         const auto set_of_the_piece = [&](const g_node& set) {
-            return std::any_of(starts.begin(), starts.end(), [&](const g_node* start) {
+            return std::any_of(bound.begin(), bound.end(), [&](const g_node* start) {
                 return start && (start == &set || start->parent_set() == &set);
             });
         };

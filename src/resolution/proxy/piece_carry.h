@@ -40,9 +40,10 @@ struct carried_sets {
     bool kept_in_place = true;
 };
 
-// Carries the piece from `starts`, unless a failure has put back a member of a set that the walk would carry
-// the set away from: then nothing moves. The copies in sets that the walk meets are judged as soon as it has
-// moved them, before anything else touches what it carried.
+// Carries the piece from `starts`, and with it each other set that its split has placed already and that
+// holds the geometry of two of `starts` through copies of its own, unless a failure has put back a member of
+// a set that the walk would carry the set away from: then nothing moves. The copies in sets that the walk
+// meets are judged as soon as it has moved them, before anything else touches what it carried.
 carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts);
 
 // A copy that a split binds, and the geometry it stands for.
