@@ -74,9 +74,12 @@ bool keeps_the_shape_of_its_set(const subproblem& sub, d_node& constraint) {
 const constraint_entry* first_unsatisfied_excluded_entry(const subproblem& sub) {
     for (const constraint_entry& entry : sub.entries) {
         if (!entry.equation || !entry.equation->is_excluded() || entry.node->as_e_node()) continue;
-        if (!entry.node->check_satisfied({.pass = check_pass::shared_value_only})) return &entry;
+        // One whose value was bound repeats the others only if it holds where they put its ends.
+        const bool bound = entry.state == entry_state::value_bound;
+        if (!entry.node->check_satisfied({.pass = check_pass::shared_value_only, .at_solved_ends = bound}))
+            return &entry;
         // One whose value was bound is judged once the piece is solved, by whether the piece kept its shape.
-        if (entry.state == entry_state::value_bound) continue;
+        if (bound) continue;
         d_node* constraint = entry.node->as_d_node();
         if (constraint && !keeps_the_shape_of_its_set(sub, *constraint)) return &entry;
     }
