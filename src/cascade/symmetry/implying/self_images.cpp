@@ -150,8 +150,9 @@ void degenerate_symmetry_rule(const symmetry& pair, rule_context& rule) {
         if (parallel(a, b) && aligned(a, axis) && may_be_joined(a, b)) merge_members(pair, a, b, rule);
         put_centre_on_axis(rule, a, axis);
         // The common centre on the axis is its own image, so the symmetry has nothing left to say of where
-        // the two centres lie.
-        if (pair.attached() && self_symmetric_about(rule.centre_point(a), axis))
+        // the two centres lie. A rigid set that holds both places them itself and needs the symmetry whole
+        // to turn the axis onto them.
+        if (pair.attached() && !in_one_set(a, b) && self_symmetric_about(rule.centre_point(a), axis))
             rule.note(pair.parts.release_position());
     }
 }
