@@ -282,8 +282,7 @@ bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = 
     taken.put_back_after_real_pass(solved);
     if (!solved) return false;
     if (!publish) return true;
-    partition_reapply_transforms(p, {}, true);
-    publish_partition_statuses(p, publication_mode::against_saved);
+    publish_with_component_records(p, publication_mode::against_saved);
     return true;
 }
 
@@ -339,8 +338,7 @@ bool replan_and_solve(partition& p, node_span listed, bool want_statuses) {
     taken.put_back_after_real_pass(solved);
     if (!solved) return false;
     if (want_statuses) compute_partition_status(p);
-    partition_reapply_transforms(p, {}, true);
-    publish_partition_statuses(p, publication_mode::against_saved);
+    publish_with_component_records(p, publication_mode::against_saved);
     return true;
 }
 
@@ -370,8 +368,8 @@ bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluatio
     } else if (!run_real_pass(p, real_mode, false, keeps_previous_state)) {
         return false;
     }
-    partition_reapply_transforms(p, listed, false);
-    publish_partition_statuses(p, publication);
+    partition_renew_transforms(p, listed);
+    publish_with_component_records(p, publication);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/edge_walk.h"
 #include "graph/node_predicates.h"
+#include "graph/records/component_transforms.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/relation_regions.h"
@@ -436,6 +437,26 @@ bool solved_statuses_hold(partition& p) {
     for (r_node& radius : p.radius_list) still_holds(radius);
     for (e_node& equation : p.equation_list) still_holds(equation);
     return holds;
+}
+
+bool publish_with_component_records(partition& p, publication_mode mode) {
+    if (!partition_transforms_move(p)) {
+        partition_reapply_transforms(p, {}, true);
+        return publish_partition_statuses(p, mode, true).all_hold;
+    }
+    partition_follow_positions(p);
+    if (!publish_partition_statuses(p, mode, true).all_hold) return false;
+    partition_reapply_transforms(p, {}, true);
+    if (!solved_statuses_hold(p)) {
+        partition_take_back_transforms(p);
+        return true;
+    }
+    // One solve is published once for what follows: the stage it left is the one before the first
+    // publication.
+    const solve_stage before = p.previous_stage;
+    const bool all_hold = publish_partition_statuses(p, mode, true).all_hold;
+    p.previous_stage = before;
+    return all_hold;
 }
 
 void publish_and_recheck_statuses(partition& p) { recheck(p, false, publish_once(p)); }

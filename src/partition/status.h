@@ -33,6 +33,12 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
 // stands, measured as a publication measures it again. Changes nothing.
 bool solved_statuses_hold(partition& p);
 
+// Publishes the statuses of a solved partition; whether they all hold. The component records then carry each
+// free component on to where the host put its listed nodes, a motion that the solve did not make. They carry
+// it only where the statuses hold, and only as far as every relation published solved still holds: a solve
+// that fails in its statuses shows its geometry where it left it, and so does one that a record would break.
+bool publish_with_component_records(partition& p, publication_mode mode);
+
 // The publication alone, without the updates of splines, sign codes and circles.
 void publish_and_recheck_statuses(partition& p);
 

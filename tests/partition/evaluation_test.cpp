@@ -9,6 +9,7 @@
 #include "support/engine_of.h"
 #include "support/host.h"
 #include "support/host_curves.h"
+#include "support/misses.h"
 #include "support/near.h"
 #include "support/row_of_points.h"
 #include "support/small_stack.h"
@@ -289,6 +290,38 @@ constexpr std::string_view arm = R"(
     angle turn x arm 10
     evaluate
 )";
+
+// The host moves a member of a scalable set held by a fixed circle; the solve places the set so that the
+// equal distance holds. The record that would carry the set on to where the host put the member would break
+// that distance again, so the set stays where the solve left it, in both flows.
+TEST(Evaluation, CarriesNoComponentOnWhereItsRecordWouldBreakARelationTheSolveMadeHold) {
+    constexpr std::string_view sketch = R"(
+        line Y 0 0 0 1
+        line f -10 0 1 0
+        point p -10 0
+        line l -10 -8 1 0
+        circle c 0 1 8
+        scalable_set s c p
+        fix Y c f
+        equal_distance k l Y f p
+        evaluate
+    )";
+    for (const bool again : {false, true}) {
+        host h(sketch);
+        h["p"].point.x -= 7;
+        h["p"].point.y += 4;
+        g_node* listed = h.g("p");
+        if (again)
+            h.solver().re_evaluate(1, &listed, 1, RKN_STANDARD_SOLVE);
+        else
+            h.solver().evaluate(1, &listed, RKN_STANDARD_SOLVE);
+        EXPECT_EQ(h.unsolved(), none) << again;
+        EXPECT_EQ(h.status("k"), "D_SOLVED") << again;
+        const std::optional<double> miss = miss_of(h["k"]);
+        ASSERT_TRUE(miss.has_value());
+        EXPECT_LT(*miss, 1e-9) << again;
+    }
+}
 
 TEST(Evaluation, ALargeTurnCarriesWhatHangsOnItRoundInSteps) {
     host h(arm);

@@ -537,29 +537,6 @@ bool run_move(partition& part, node_span nodes) {
     return true;
 }
 
-// Publishes the partition's statuses; whether every constraint holds as published.
-bool publish_statuses(partition& part) {
-    return publish_partition_statuses(part, publication_mode::against_saved, true).all_hold;
-}
-
-// Publishes the statuses of a solved move; whether they all hold. The component records then carry each free
-// component on to where the host put its listed nodes, a motion that the solve did not make. They carry it
-// only where the solve holds, and only as far as every relation published solved still holds: a move that
-// fails in its statuses shows its geometry where its solve left it, and so does one that a record would
-// break.
-bool publish_the_move(partition& part) {
-    if (!partition_transforms_move(part)) {
-        partition_reapply_transforms(part, {}, true);
-        return publish_statuses(part);
-    }
-    partition_follow_positions(part);
-    if (!publish_statuses(part)) return false;
-    partition_reapply_transforms(part, {}, true);
-    if (solved_statuses_hold(part)) return publish_statuses(part);
-    partition_take_back_transforms(part);
-    return true;
-}
-
 } // namespace
 
 move_outcome move_and_evaluate_partition(partition& part, const move_request& request) {
@@ -579,7 +556,7 @@ move_outcome move_and_evaluate_partition(partition& part, const move_request& re
     if (!run_move(part, request.nodes)) {
         part.reset_evaluation();
         return_to_where_the_move_began(part);
-    } else if (publish_the_move(part))
+    } else if (publish_with_component_records(part, publication_mode::against_saved))
         outcome = std::all_of(part.listed.begin(), part.listed.end(), reached_target)
                       ? move_outcome::solved_exactly
                       : move_outcome::solved;

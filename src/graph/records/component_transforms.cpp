@@ -140,12 +140,16 @@ bool partition_incremental_check(partition& part, std::span<g_node* const> nodes
     return true;
 }
 
+void partition_renew_transforms(partition& part, std::span<g_node* const> nodes,
+                                std::span<const transform> host_transforms) {
+    if (numbering_matches(part, nodes)) return;
+    part.move_records.delete_members();
+    partition_incremental_check(part, nodes, host_transforms);
+}
+
 void partition_reapply_transforms(partition& part, std::span<g_node* const> nodes, bool keep,
                                   std::span<const transform> host_transforms) {
-    if (!keep && !numbering_matches(part, nodes)) {
-        part.move_records.delete_members();
-        partition_incremental_check(part, nodes, host_transforms);
-    }
+    if (!keep) partition_renew_transforms(part, nodes, host_transforms);
     for (component_transform_record& record : part.move_records) record.apply();
     partition_follow_positions(part);
 }

@@ -40,6 +40,9 @@ void forget_listed_number(g_node& node);
 // nodes. `host_transforms` is empty or has one entry for each. False when the host aborts.
 bool partition_incremental_check(partition& part, std::span<g_node* const> nodes,
                                  std::span<const transform> host_transforms = {});
+// Makes the records again where the nodes have changed.
+void partition_renew_transforms(partition& part, std::span<g_node* const> nodes,
+                                std::span<const transform> host_transforms = {});
 // Applies the records, which are first made again if the nodes have changed, unless `keep`.
 void partition_reapply_transforms(partition& part, std::span<g_node* const> nodes, bool keep,
                                   std::span<const transform> host_transforms = {});
