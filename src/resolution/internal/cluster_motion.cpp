@@ -50,19 +50,27 @@ bool rejoined_by_its_set(const g_node& node) {
                        [](const g_node* proxy) { return proxy->parent_set() && proxy->proxy_flag(); });
 }
 
+bool unplaced_set(const g_node& set) { return set.is(node_status::unresolved); }
+
 // A member that a split has taken out of a set that the pass leaves unplaced has no set to follow it later:
-// carried off by a cluster, it would leave the rest of the set behind, so it stays with them. So does a node
-// that such a set holds through a copy, as a control point of the set's spline.
+// carried off by a cluster, it would leave the rest of the set behind, so it stays with them.
 bool left_by_an_unplaced_set(const g_node& node) {
-    const auto unplaced = [](const g_node& set) { return set.is(node_status::unresolved); };
     const g_node* set = node.set_left_for_the_solve();
-    return (set && unplaced(*set)) || held_through_a_copy_by(node, unplaced);
+    return set && unplaced_set(*set);
 }
 
+// So does a node that such a set holds through a copy, as a control point of the set's spline.
+bool held_by_an_unplaced_set(const g_node& node) { return held_through_a_copy_by(node, unplaced_set); }
+
+// What a walk does with a node that an unplaced set holds through a copy: the mover stops at it, and the
+// check before the motion reaches it, so that the cluster can stay whole rather than move without it.
+enum class held_node { stops, reached };
+
 // A node that is held or still to be solved stays, and the walk does not go on through it.
-bool stays(const g_node& node) {
+bool stays(const g_node& node, held_node held) {
     return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
-           rejoined_by_its_set(node) || left_by_an_unplaced_set(node);
+           rejoined_by_its_set(node) || left_by_an_unplaced_set(node) ||
+           (held == held_node::stops && held_by_an_unplaced_set(node));
 }
 
 // A copy that a split has not yet carried onto its source is not where the source is: moving one says
@@ -81,13 +89,14 @@ bool moves_across(const half_edge& edge, cluster_relation relation) {
 template <class Reached>
 class cluster_walk final : public component_visitor {
 public:
-    cluster_walk(cluster_relation relation, Reached reached) : relation_(relation), reached_(reached) {
+    cluster_walk(cluster_relation relation, held_node held, Reached reached)
+        : relation_(relation), held_(held), reached_(reached) {
         rule_out(never_taken);
         decline_detached_constraints();
     }
 
     bool visit_node(g_node& node) override {
-        if (stays(node)) return false;
+        if (stays(node, held_)) return false;
         reached_(node);
         return true;
     }
@@ -103,6 +112,7 @@ private:
          walk_step::behind_constraint, walk_step::behind_radius, walk_step::term});
 
     cluster_relation relation_;
+    held_node held_;
     Reached reached_;
 };
 
@@ -116,12 +126,10 @@ bool walks_beyond_its_edges(const g_node& node) {
     return std::any_of(std::begin(kinds), std::end(kinds), [&](node_class kind) { return node.is_a(kind); });
 }
 
-} // namespace
-
 // Found without the component walk's plan. Where the cluster reaches neither a node of a kind that walks
 // beyond its edges nor a shared unknown, whose steps are left to the component walk, the mover's answers
 // depend on no order of visiting, so the nodes are those that it moves.
-bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& moved) {
+bool collect_nodes_moved(g_node& start, cluster_relation relation, held_node held, node_stack& moved) {
     node_set seen;
     node_stack pending;
     const auto reach = [&](g_node& node) {
@@ -130,7 +138,7 @@ bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& m
     reach(start);
     while (!pending.empty()) {
         g_node& node = *pending.pop();
-        if (stays(node)) continue;
+        if (stays(node, held)) continue;
         if (walks_beyond_its_edges(node)) return false;
         moved.push(&node);
         const g_node* set = node.parent_set();
@@ -152,8 +160,14 @@ bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& m
     return true;
 }
 
+} // namespace
+
+bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& moved) {
+    return collect_nodes_moved(start, relation, held_node::stops, moved);
+}
+
 void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_stack& moved) {
-    cluster_walk walk(relation, [&](g_node& node) { moved.push(&node); });
+    cluster_walk walk(relation, held_node::stops, [&](g_node& node) { moved.push(&node); });
     visit_component(start, walk);
 }
 
@@ -161,13 +175,13 @@ namespace {
 
 // Hands `reached` each node that the cluster's motion moves, in the order the mover takes them.
 template <class Reached>
-void for_each_moved_node(g_node& start, cluster_relation relation, Reached reached) {
+void for_each_moved_node(g_node& start, cluster_relation relation, held_node held, Reached reached) {
     node_stack moved;
-    if (collect_moved_nodes(start, relation, moved)) {
+    if (collect_nodes_moved(start, relation, held, moved)) {
         for (g_node* node : moved) reached(*node);
         return;
     }
-    cluster_walk walk(relation, reached);
+    cluster_walk walk(relation, held, reached);
     visit_component(start, walk);
 }
 
@@ -175,15 +189,16 @@ void for_each_moved_node(g_node& start, cluster_relation relation, Reached reach
 
 bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation) {
     bool found = false;
-    for_each_moved_node(start, relation,
-                        [&](const g_node& node) { found = found || left_where_a_failure_put_it(node); });
+    for_each_moved_node(start, relation, held_node::reached, [&](const g_node& node) {
+        found = found || left_where_a_failure_put_it(node) || held_by_an_unplaced_set(node);
+    });
     return found;
 }
 
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
                   const g_node* sized_circle) {
     const member_motion member(motion, quality, sized_circle);
-    for_each_moved_node(start, relation, [&](g_node& node) { member.move(node); });
+    for_each_moved_node(start, relation, held_node::stops, [&](g_node& node) { member.move(node); });
 }
 
 void start_cluster_from_last_solve(g_node& start, cluster_relation relation) {

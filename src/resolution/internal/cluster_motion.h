@@ -14,7 +14,9 @@ void move_cluster(g_node& start, cluster_relation relation, const transform& mot
 // takes where that serves (false where it does not). The two must find the same nodes.
 void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_stack& moved);
 bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& moved);
-// Whether `move_cluster` would move a node that a failure has left where it put it back.
+// Whether `move_cluster` would move a node that a failure has left where it put it back, or would reach one
+// that a set the pass leaves unplaced holds through a copy: it keeps such a node in place, and moving the
+// rest of the body without it would part them. Either way the body had best stay whole.
 bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation);
 
 // The placement searches on a curve, so the cluster starts each solve from where the last one left it.
