@@ -222,6 +222,13 @@ private:
     std::vector<moved_point> moved_;
 };
 
+// What a verification does with a relation that it finds broken.
+enum class on_broken {
+    lower_and_move_back, // the relation is not consistent, and its geometry goes back
+    lower,               // a closing verification: the relation is not consistent, and nothing moves
+    only_note,           // a trial of the geometry: nothing changes, the verdict alone says so
+};
+
 // Measures again what is reported as solved. What fails is not consistent, and its geometry goes back.
 class verification {
 public:
@@ -230,10 +237,10 @@ public:
     // list's order, the constraints with help positions, if asked to: measuring makes no help position.
     // Where the walk before it found the constraints out of the graph, in the list's order, and none has
     // moved in or out since, `known_detached` has them, and the walk leaves the half-edges unread.
-    // A closing verification moves nothing back: it only lowers what it finds broken.
     verification(partition& p, bool judge, bool finds_help_positions,
-                 const constraint_stack* known_detached = nullptr, bool moves_back = true)
-        : judge_(judge), moves_back_(moves_back) {
+                 const constraint_stack* known_detached = nullptr,
+                 on_broken effect = on_broken::lower_and_move_back)
+        : judge_(judge), effect_(effect) {
         if (known_detached) {
             const auto& detached = known_detached->oldest_first();
             int next = 0;
@@ -286,7 +293,8 @@ private:
         if (!violated_as_the_host_draws_it(constraint, frozen)) return;
         if (solved) frozen = is_frozen(constraint);
         reject(constraint, &constraint.first(), &constraint.second(), true);
-        if (moves_back_) walk_back_from_second_pair(constraint);
+        if (effect_ == on_broken::only_note) return;
+        if (effect_ == on_broken::lower_and_move_back) walk_back_from_second_pair(constraint);
         if (frozen) constraint.set_status(node_status::not_consistent_unknown);
     }
 
@@ -305,13 +313,15 @@ private:
     }
 
     void reject(d_node_base& constraint, g_node* first, g_node* second, bool move_back) {
-        if (first && moves_back_) first->walk_parameters(move_back, second, second != nullptr, nullptr);
-        constraint.lower_status(node_status::not_consistent_unknown);
         confirmed = all_hold = false;
+        if (effect_ == on_broken::only_note) return;
+        if (first && effect_ == on_broken::lower_and_move_back)
+            first->walk_parameters(move_back, second, second != nullptr, nullptr);
+        constraint.lower_status(node_status::not_consistent_unknown);
     }
 
     bool judge_;
-    bool moves_back_;
+    on_broken effect_;
 };
 
 struct recheck_outcome {
@@ -345,7 +355,7 @@ recheck_outcome recheck(partition& p, bool judge, const findings_for_recheck& pu
     for (const recheck_round round : recheck_rounds) {
         const bool first = round == recheck_round::first, closing = round == recheck_round::closing;
         verification checked(p, judge, first && finds_help_positions, first ? &published.detached : nullptr,
-                             /*moves_back=*/!closing);
+                             closing ? on_broken::lower : on_broken::lower_and_move_back);
         if (first) outcome.with_help_positions = std::move(checked.with_help_positions);
         outcome.result.all_hold = checked.all_hold;
         if (checked.confirmed && (closing || !something_broke)) break;
@@ -399,16 +409,39 @@ constraint_stack update_sign_codes(partition& p) {
     return with_help_positions;
 }
 
-} // namespace
+// Splines and parametric curves follow the points and curves that define them, as the host will draw them;
+// whether every spline could.
+bool curves_follow_their_geometry(partition& p) {
+    const bool splines_refreshed = partition_refresh_splines(p, false, true);
+    partition_refresh_parametric(p);
+    return splines_refreshed;
+}
 
-publication_result publish_partition_statuses(partition& p, publication_mode mode, bool judge) {
+// Whether the re-check of a publication would find every relation that it judges holding, and none unsolved,
+// where the geometry now stands. It measures as the re-check does, once the curves follow their geometry,
+// and changes nothing.
+bool recheck_would_hold(partition& p, const findings_for_recheck& published) {
+    return verification(p, /*judge=*/true, false, &published.detached, on_broken::only_note).all_hold;
+}
+
+// Whether the component records have just carried the geometry on, beyond where the solve left it.
+enum class records_motion { none, on_trial };
+
+// With `records_motion::on_trial`, the motion stays only where the re-check would find everything holding
+// after it; else the records take it back, the curves follow, and the publication goes on where the solve
+// left the geometry.
+publication_result publish(partition& p, publication_mode mode, judgement judged, records_motion records) {
     p.publication = mode;
     const findings_for_recheck published = publish_once(p);
     p.settings().saved_mode = p.settings().mode;
-    const bool splines_refreshed = partition_refresh_splines(p, false, true);
-    partition_refresh_parametric(p);
+    bool splines_refreshed = curves_follow_their_geometry(p);
+    if (records == records_motion::on_trial && !recheck_would_hold(p, published)) {
+        partition_take_back_transforms(p);
+        splines_refreshed = curves_follow_their_geometry(p);
+    }
     const constraint_stack internal_with_help_positions = update_sign_codes(p);
 
+    const bool judge = judged == judgement::with_verdict;
     auto [result, with_help_positions] = recheck(p, judge, published, /*finds_help_positions=*/true);
     result.republished |= !splines_refreshed;
 
@@ -420,41 +453,27 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     return result;
 }
 
-bool solved_statuses_hold(partition& p) {
-    bool holds = true;
-    const auto still_holds = [&holds](d_node_base& relation) {
-        if (holds && relation.public_status == d_status::solved)
-            holds = relation.check_satisfied({.also_recorded_ends = true});
-    };
-    for_each_in<walk_reads::ends_measured>(
-        p,
-        [&](d_node& constraint) {
-            if (!holds || constraint.public_status != d_status::solved) return;
-            const splines_through_their_own_points as_the_host_draws_them(constraint);
-            still_holds(constraint);
-        },
-        p.constraint_list);
-    for (r_node& radius : p.radius_list) still_holds(radius);
-    for (e_node& equation : p.equation_list) still_holds(equation);
-    return holds;
+} // namespace
+
+publication_result publish_partition_statuses(partition& p, publication_mode mode, judgement judged) {
+    return publish(p, mode, judged, records_motion::none);
 }
 
 bool publish_with_component_records(partition& p, publication_mode mode) {
     if (!partition_transforms_move(p)) {
-        partition_reapply_transforms(p, {}, true);
-        return publish_partition_statuses(p, mode, true).all_hold;
+        partition_reapply_transforms(p, {}, record_renewal::keep);
+        return publish(p, mode, judgement::with_verdict, records_motion::none).all_hold;
     }
+    // The statuses are published twice: first where the solve left the geometry, which decides whether the
+    // records may carry it on at all, and then where they carried it, which is what the host is shown. The
+    // second publication judges the records' motion by the same re-check, and takes it back where it would
+    // find a relation broken. One solve is published once for what follows: the stage it leaves is the one
+    // before the first publication.
     partition_follow_positions(p);
-    if (!publish_partition_statuses(p, mode, true).all_hold) return false;
-    partition_reapply_transforms(p, {}, true);
-    if (!solved_statuses_hold(p)) {
-        partition_take_back_transforms(p);
-        return true;
-    }
-    // One solve is published once for what follows: the stage it left is the one before the first
-    // publication.
+    if (!publish(p, mode, judgement::with_verdict, records_motion::none).all_hold) return false;
+    partition_reapply_transforms(p, {}, record_renewal::keep);
     const solve_stage before = p.previous_stage;
-    const bool all_hold = publish_partition_statuses(p, mode, true).all_hold;
+    const bool all_hold = publish(p, mode, judgement::with_verdict, records_motion::on_trial).all_hold;
     p.previous_stage = before;
     return all_hold;
 }

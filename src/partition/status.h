@@ -27,16 +27,17 @@ struct publication_result {
     bool all_hold = true; // no constraint is violated or unsolved; only found out when `judge` is asked for
 };
 
-publication_result publish_partition_statuses(partition& p, publication_mode mode, bool judge = false);
+// Whether a publication also finds out whether every constraint holds (`publication_result::all_hold`).
+enum class judgement { statuses_only, with_verdict };
 
-// Whether every constraint, radius and equation published as solved still holds where the geometry now
-// stands, measured as a publication measures it again. Changes nothing.
-bool solved_statuses_hold(partition& p);
+publication_result publish_partition_statuses(partition& p, publication_mode mode,
+                                              judgement judged = judgement::statuses_only);
 
 // Publishes the statuses of a solved partition; whether they all hold. The component records then carry each
 // free component on to where the host put its listed nodes, a motion that the solve did not make. They carry
-// it only where the statuses hold, and only as far as every relation published solved still holds: a solve
-// that fails in its statuses shows its geometry where it left it, and so does one that a record would break.
+// it only where the statuses hold, and only where the publication after them finds, by the same verdict,
+// that they all still hold: a solve that fails in its statuses shows its geometry where it left it, and so
+// does one that a record would break.
 bool publish_with_component_records(partition& p, publication_mode mode);
 
 // The publication alone, without the updates of splines, sign codes and circles.

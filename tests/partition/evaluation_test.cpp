@@ -14,6 +14,7 @@
 #include "support/row_of_points.h"
 #include "support/small_stack.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -320,6 +321,52 @@ TEST(Evaluation, CarriesNoComponentOnWhereItsRecordWouldBreakARelationTheSolveMa
         const std::optional<double> miss = miss_of(h["k"]);
         ASSERT_TRUE(miss.has_value());
         EXPECT_LT(*miss, 1e-9) << again;
+    }
+}
+
+// The spline c runs from p to the middle of p and q and back, and its scalable set s hangs 10 from the fixed
+// origin. The host moves the circle g, which keeps 5 from c, by (-4.33, -5.26), and evaluates with g listed,
+// or has it moved so. The record turns the set and g about the origin until g points where the host put it;
+// c follows p and q there, so the distance to it still holds, measured as the host draws c, and the turn
+// stays, in a move as in an evaluation.
+TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
+    constexpr std::string_view sketch = R"(
+        point O 0 0
+        fix O
+        circle g 0 1.43 1e-9
+        point q 2.46 -10
+        point p 0 1
+        spline c 2 p q p
+        scalable_set s c q
+        distance k5 O q 10
+        distance k6 g c 5
+        evaluate
+    )";
+    enum class flow { evaluate, re_evaluate, move };
+    for (const flow call : {flow::evaluate, flow::re_evaluate, flow::move}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        host h(sketch);
+        const vec2 put = h.at("g") + vec2{-4.33, -5.26};
+        g_node* listed = h.g("g");
+        if (call == flow::move) {
+            double shift[3][3] = {{1, 0, -4.33}, {0, 1, -5.26}, {0, 0, 1}};
+            double(*matrix)[3] = shift;
+            EXPECT_EQ(h.solver().move_and_evaluate(1, &listed, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
+                      RKN_M_AND_E_SOLVED);
+        } else {
+            h["g"].point = {put.x, put.y};
+            if (call == flow::re_evaluate)
+                h.solver().re_evaluate(1, &listed, 1, RKN_WEIGHTED_STANDARD_SOLVE);
+            else
+                h.solver().evaluate(1, &listed, RKN_STANDARD_SOLVE);
+        }
+        EXPECT_EQ(h.unsolved(), none);
+        EXPECT_NEAR(cross(unit(h.at("g")), unit(put)), 0, 1e-9);
+        EXPECT_GT(dot(h.at("g"), put), 0);
+        EXPECT_NEAR(length(h.at("q")), 10, 1e-9);
+        const vec2 p = h.at("p"), middle = (p + h.at("q")) / 2, g = h.at("g");
+        const double along = std::clamp(dot(g - p, middle - p) / dot(middle - p, middle - p), 0.0, 1.0);
+        EXPECT_NEAR(distance(g, p + along * (middle - p)), 5, 1e-8);
     }
 }
 

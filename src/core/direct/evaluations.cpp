@@ -135,9 +135,9 @@ bool solve_direct_pass(partition& part, node_span listed, bool fresh, bool saved
     if (!partition_solve_stepped(part, {.report_failures = !saved_state})) return false;
     if (!saved_state) {
         if (fresh)
-            partition_reapply_transforms(part, {}, true);
+            partition_reapply_transforms(part, {}, record_renewal::keep);
         else
-            partition_reapply_transforms(part, listed, false);
+            partition_reapply_transforms(part, listed, record_renewal::renew_where_changed);
         // No trial pass has told well from under defined geometry for this solution.
         part.statuses_stale = true;
     }
@@ -313,7 +313,7 @@ bool move_evaluate_partition_direct(partition& part, const move_request& request
     if (in_saved_state) jig_partition(part);
     if (!partition_solve_stepped(part, {.report_failures = !in_saved_state})) return failed();
     if (!in_saved_state) {
-        partition_reapply_transforms(part, {}, true);
+        partition_reapply_transforms(part, {}, record_renewal::keep);
         reset_spline_mode_records(part);
         part.statuses_stale = true;
     }

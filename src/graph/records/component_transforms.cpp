@@ -147,9 +147,10 @@ void partition_renew_transforms(partition& part, std::span<g_node* const> nodes,
     partition_incremental_check(part, nodes, host_transforms);
 }
 
-void partition_reapply_transforms(partition& part, std::span<g_node* const> nodes, bool keep,
+void partition_reapply_transforms(partition& part, std::span<g_node* const> nodes, record_renewal renewal,
                                   std::span<const transform> host_transforms) {
-    if (!keep) partition_renew_transforms(part, nodes, host_transforms);
+    if (renewal == record_renewal::renew_where_changed)
+        partition_renew_transforms(part, nodes, host_transforms);
     for (component_transform_record& record : part.move_records) record.apply();
     partition_follow_positions(part);
 }

@@ -43,8 +43,11 @@ bool partition_incremental_check(partition& part, std::span<g_node* const> nodes
 // Makes the records again where the nodes have changed.
 void partition_renew_transforms(partition& part, std::span<g_node* const> nodes,
                                 std::span<const transform> host_transforms = {});
-// Applies the records, which are first made again if the nodes have changed, unless `keep`.
-void partition_reapply_transforms(partition& part, std::span<g_node* const> nodes, bool keep,
+// Whether the records are applied as they stand, or first made again where the listed nodes have changed.
+enum class record_renewal { keep, renew_where_changed };
+
+// Applies the records, after their renewal as asked.
+void partition_reapply_transforms(partition& part, std::span<g_node* const> nodes, record_renewal renewal,
                                   std::span<const transform> host_transforms = {});
 // Whether applying the partition's records would move any geometry.
 bool partition_transforms_move(const partition& part);
