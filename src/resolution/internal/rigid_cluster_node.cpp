@@ -173,9 +173,10 @@ bool rigid_cluster_node::apply_solution(const solve_request& request) {
 
 // A failure inside the cluster has put its nodes back where they were. Moving the body now would take them
 // away again under a status that says they stayed, so the body stays as a whole, and the constraints that
-// were to place it are not solved.
+// were to place it are not solved, but for those that hold where it stays.
 void rigid_cluster_node::stay_where_a_failure_left_it() {
-    for (const half_edge* edge : edges_) edge->constraint().lower_status(node_status::not_changed);
+    for (const half_edge* edge : edges_)
+        if (!edge->constraint().check_satisfied()) edge->constraint().lower_status(node_status::not_changed);
     lower_status(node_status::not_changed);
     demote_resolved();
 }
