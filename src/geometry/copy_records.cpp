@@ -274,33 +274,70 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved) {
     const internal_geometry& source = copy_source();
     const std::optional<transform> kept_back = inverse(source.record(record_slot::solved));
     const bool copies = &source != this && kept_back && current_position_mode() == position_mode::incremental;
-    // A drag's records run from where it began: the source's step back, once settled, leads from where the
-    // host holds it now to there, and the copy's record from there to where the copy now stands.
-    const transform motion = record(record_slot::solved);
+    // As for a point, the start is the one this copy kept only while its step back is still the one that led
+    // there, and the call's motion takes it to where the call left the copy.
+    const internal_geometry& held = *this;
+    const bool kept = drag_start_ && same_bits(drag_start_->step_back, held.record(record_slot::previous));
+    const transform motion = held.record(record_slot::solved);
+    const vec2 end = kept ? motion.apply_point(drag_start_->place) : vec2{},
+               end_direction = kept ? motion.rotate_vector(drag_start_->place_direction) : vec2{};
     const transform source_back = copies ? settled_step_back(source, *kept_back, true) : transform{};
     settle_mode_records(keep_solved);
     if (!copies) return;
-    const vec2 now = source.generic_point(coords::base),
-               left = motion.apply_point(source_back.apply_point(now));
+    if (!drag_start_) drag_start_ = std::make_unique<drag_start>();
+    const vec2 now = source.generic_point(coords::base), direction = source.line_direction(coords::base);
+    // A source whose records hold no motion leaves the copy's own record all that the copy is off it, and a
+    // gap past the rounding of the place then starts the next call where the copy stands. Elsewhere the copy
+    // keeps its start, as a point does, and takes only the gap that its own call left.
+    const bool source_stays = source_back.is_identity(precision::rounding);
+    if (!(source_stays && start_line_where_copy_stands(motion, source_back, now, direction)) && kept)
+        keep_line_start(end, end_direction, now, direction);
+    const transform& back = held.record(record_slot::previous);
+    drag_start_->step_back = back;
+    drag_start_->place = back.apply_point(now);
+    drag_start_->place_direction = back.rotate_vector(direction);
+    drag_start_->end = kept ? end : drag_start_->place;
+    drag_start_->end_direction = kept ? end_direction : drag_start_->place_direction;
+    drag_start_->held = false;
+}
+
+bool internal_geometry::start_line_where_copy_stands(const transform& motion, const transform& source_back,
+                                                     vec2 now, vec2 direction) {
+    const vec2 left = motion.apply_point(source_back.apply_point(now));
     // A line's copy is off its source only across it, and by the angle between the two.
-    const vec2 direction = source.line_direction(coords::base);
     const double gap = std::abs(cross(direction, left - now)),
                  turn =
                      std::abs(cross(direction, motion.rotate_vector(source_back.rotate_vector(direction))));
-    // Only a step shorter than the resolution can leave the copy off its source in a way that the next step
-    // would walk further; after a longer one the copy starts again from its source.
-    const vec2 began = source_back.apply_point(now);
-    const double source_turn = std::abs(cross(direction, source_back.rotate_vector(direction)));
-    if (length(began - now) > res_linear() || source_turn > res_angular()) return;
-    const double rounding = start_rounding * res_epsilon * reach_of_place(now);
-    if (gap > res_linear() || turn > res_angular() ||
-        (gap <= rounding && turn <= start_rounding * res_epsilon))
-        return;
+    // Only a gap shorter than the resolution is one that the next call would walk further; past it, the
+    // solve put the source on the copy, and the copy starts again from its source.
+    if (gap > res_linear() || turn > res_angular()) return false;
+    if (gap <= start_rounding * res_epsilon * reach_of_place(now) && turn <= start_rounding * res_epsilon)
+        return false;
     // After the record that the settling leaves, the step back leads to where the copy now stands.
     const internal_geometry& held = *this;
     assign_record(record_slot::previous,
                   compose(inverted(held.record(record_slot::solved)), compose(motion, source_back)),
                   known_value::none);
+    return true;
+}
+
+void internal_geometry::keep_line_start(vec2 end, vec2 end_direction, vec2 now, vec2 direction) {
+    // Only a call that moved the copy less than the resolution can leave a gap that the next call would walk
+    // further, and it is settled even within the rounding of the place: taken afresh at each call, it holds
+    // the rounding of one call only, while a gap that small, left at every call, would gather.
+    const bool short_call = length(end - drag_start_->end) <= res_linear() &&
+                            std::abs(cross(drag_start_->end_direction, end_direction)) <= res_angular();
+    const double gap = std::abs(cross(direction, end - now)),
+                 turn = std::abs(cross(direction, end_direction));
+    if (!short_call || gap > res_linear() || turn > res_angular() || (gap == 0 && turn == 0)) return;
+    // The step back leads from the source across onto where the call left the copy, and back from there. A
+    // slide along the line is no part of its place, and a step back that took one would slide the set.
+    const vec2 across = end - direction * dot(direction, end - now);
+    const internal_geometry& held = *this;
+    assign_record(
+        record_slot::previous,
+        compose(held.record(record_slot::previous), carrying(now, direction, across, end_direction)),
+        known_value::none);
 }
 
 void internal_geometry::take_motion_of_set(const internal_geometry& set) {

@@ -550,6 +550,12 @@ private:
     // step back undone would put it on its source's numbers, off its set by the gap that the call left, and
     // the calls after would go on from there with the set's shape changed by that gap.
     void return_held_copy_to_last_call_end();
+    // The two ways of `settle_line_keeping_place`: the step back that leads to where the copy stands, for a
+    // gap past the rounding of the place off a source that stays (whether it took it); and the start kept, as
+    // a point keeps it, by the gap that a short call left.
+    bool start_line_where_copy_stands(const transform& motion, const transform& source_back, vec2 now,
+                                      vec2 direction);
+    void keep_line_start(vec2 end, vec2 end_direction, vec2 now, vec2 direction);
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
     // The values that a record may be known to hold without its storage: the identity, which a reset gives,
@@ -626,6 +632,9 @@ private:
         transform step_back;
         vec2 place;
         vec2 end;
+        // A line's directions at `place` and `end`.
+        vec2 place_direction;
+        vec2 end_direction;
         // The last call left the copy at `end`, off where its source's numbers would start the next one, and
         // the next call starts it there.
         bool held = false;
