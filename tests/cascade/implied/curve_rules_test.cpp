@@ -474,6 +474,12 @@ TEST(CurveRules, CarryContactsAcrossOffsets) {
          "prune touch f h; prune parameter f h; prune parameter f h"},
         {"a point of both offsets there need be on only one", offset_chain_pruning,
          where_offsets_meet + "*equal_distance e f g h", "prune on f n; prune parameter f n"},
+        // A spline's offsets are beside it with no constraint between them.
+        {"an offset of a spline touches the other offset where the spline touches", offset_chain_pruning,
+         ellipse + "offset f e 1; " + arch +
+             "offset g s 1; pin_tangent s e 0 0.5; pin_tangent g f 0 0.5; "
+             "*equal_distance e f s g",
+         "prune touch f g; prune parameter f g; prune parameter f g"},
         // An offset is beside its curve only through a constraint between the two.
         {"and then the gaps are equal", offset_chains, where_offsets_meet + "*distance g h 1",
          "add span e f; add span g h"},
