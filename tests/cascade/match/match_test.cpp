@@ -41,7 +41,7 @@ TEST(ImagePruning, ReleasesTheImagePinnedAtTheMirroredPlaceOfAnEllipse) {
         "x; "
         "pin p e 0.5; ";
     for (const bool at_image : {true, false}) {
-        figure f(mirrored + (at_image ? "pin q f 0.5" : "pin q f -0.5"));
+        figure f(mirrored + (at_image ? "pin q f -0.5" : "pin q f 0.5"));
         const link model = link_between(f["p"], d_type::coincident, f["e"]);
         EXPECT_EQ(f.changes_by([&](partition&) { prune_images(*model.constraint); }),
                   at_image ? (changes{"prune on f q", "prune parameter f q"}) : changes{})
