@@ -210,6 +210,32 @@ TEST(Offset, PlacedWithItsBaseThroughAPointOnIt) {
     EXPECT_TRUE(lies_at(h.direction("e"), {std::cos(10 * pi / 180), std::sin(10 * pi / 180)}, 1e-9));
 }
 
+// Lines through the points at one parameter of a curve and of its offset, parallel and as far apart as the
+// offset is from the curve, touch both there.
+TEST(Offset, LinesThroughItAndItsBaseAtOneParameterAndAsFarApartTouchBoth) {
+    host h("ellipse e 0 0 1 0 4 2 \n fix e \n point m 4 0.2 \n point n 5.5 -0.1 \n line t 4.1 0 0.1 1 \n"
+           "line u 5.4 0 -0.05 1");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1.5);
+    for (const auto& [point, curve] : {std::pair{"m", "e"}, std::pair{"n", "o"}}) {
+        const std::string name = std::string("on_") + point;
+        h.constrain(name, RKN_COINCIDENT, {point, curve}, 0, at_parameter(h, curve, 0));
+        p_node* place = h.solver().parameter_node(&h.add_item({.name = name + "_at"}, sketch::role::variable),
+                                                  h.g(curve), h.d(name));
+        ASSERT_TRUE(place);
+        h.solver().fix(place);
+    }
+    h.run("distance gap e o 1.5 \n coincident k1 m t \n coincident k2 n u \n parallel k3 t u \n"
+          "equal_distance k4 e o t u \n evaluate");
+
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_TRUE(lies_at(h.at("m"), {4, 0}, 1e-9));
+    EXPECT_TRUE(lies_at(h.at("n"), {5.5, 0}, 1e-9));
+    for (const char* line : {"t", "u"}) {
+        EXPECT_NEAR(std::abs(h.direction(line).y), 1, 1e-9) << line;
+        EXPECT_EQ(h.status(line), "G_WELL_DEFINED") << line;
+    }
+}
+
 // A member stays one while its set is split and it is solved on its own, tied to the set: as after an
 // evaluation that placed the set from the member's tangency to geometry outside it.
 TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {

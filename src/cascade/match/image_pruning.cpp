@@ -213,9 +213,19 @@ bool at_mirrored_ellipse_parameters(d_node& model, d_node& image, constraint_ref
                  *other = sole_fixed_parameter_on_ellipse(image);
     if (!own || !other) return false;
     g_node &ellipse = own->curve(), &mirrored = other->curve();
+    // A mirror takes the place at t round the other way, to -t, or to pi - t where the image's axis points
+    // against the mirror image of the model's.
     bool half_turn = false;
     if (identical(ellipse, mirrored) && parallel(ellipse, mirrored)) {
-        half_turn = dot(direction_of(ellipse), direction_of(mirrored)) > 0;
+        const auto is_mirror = [](constraint_ref support) {
+            return support && support->is(d_type::symmetry_member);
+        };
+        const constraint_ref mirror = is_mirror(first_support) ? first_support : second_support;
+        g_node* axis = is_mirror(mirror) ? axis_of(mirror) : nullptr;
+        if (!axis) return false;
+        const vec2 along = direction_of(*axis), own_direction = direction_of(ellipse);
+        const vec2 mirrored_direction = 2 * dot(own_direction, along) * along - own_direction;
+        half_turn = dot(mirrored_direction, direction_of(mirrored)) < 0;
     } else {
         const bool first_mirrors_it = first_support && first_support->is(d_type::symmetry_member) &&
                                       identical_to_any(ellipse, first_support->structure_member_1(),
@@ -223,7 +233,7 @@ bool at_mirrored_ellipse_parameters(d_node& model, d_node& image, constraint_ref
         const constraint_ref mirror = first_mirrors_it ? first_support : second_support;
         half_turn = mirror && mirror->governing_data().current_sign() == reversing_symmetry;
     }
-    return mirrored.geometry().same_parameter_point(own->parameter() + (half_turn ? pi : 0.0),
+    return mirrored.geometry().same_parameter_point((half_turn ? pi : 0.0) - own->parameter(),
                                                     other->parameter());
 }
 

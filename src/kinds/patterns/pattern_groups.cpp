@@ -126,7 +126,8 @@ bool settle_pattern_groups(circular_pattern_node& pattern) {
         divisor = std::gcd(divisor, static_cast<int>(group.size()));
         longest = std::max(longest, static_cast<int>(group.size()));
     }
-    if (closing == 0 || closing >= longest) return false;
+    // A closing step longer than every cycle still folds one whose length it does not divide.
+    if (closing == 0 || divisor == longest) return false;
 
     constraint_ring& internal = pattern.owner_partition()->internal_constraint_list;
     if (divisor == 1)

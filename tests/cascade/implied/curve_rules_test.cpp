@@ -1,5 +1,6 @@
 #include "cascade/implied/curves/attachments.h"
 #include "cascade/implied/rules.h"
+#include "cascade/match/rule_context.h"
 #include "cascade/match/spans.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "host/context.h"
@@ -42,6 +43,8 @@ void offset_pruning(partition& p) {
     rule_offset_prune(p.unknown_list, p.constraint_list, p.internal_constraint_list);
 }
 void offset_points(partition& p) { offset_coincidence_pass(p.unknown_list, p.internal_constraint_list); }
+void offset_chains(partition& p) { rule_tangent_chains(p.unknown_list, &p.internal_constraint_list); }
+void offset_chain_pruning(partition& p) { rule_tangent_chains(p.unknown_list, nullptr); }
 void knots(partition& p) { rule_spline_knots(p.unknown_list, p.internal_constraint_list, rule_mode::add); }
 void knot_pruning(partition& p) {
     rule_spline_knots(p.unknown_list, p.internal_constraint_list, rule_mode::prune);
@@ -428,6 +431,10 @@ TEST(CurveRules, ShareNormalsWithOffsets) {
          ellipse + "offset f e 1; point p 6 0; point q 7 0; circle c 6 0 1; pin p e 0; pin q f 0; on q c; "
                    "touch f c; *equal_distance e f p c",
          "prune on c q; prune touch c f"},
+        {"or from a fixed point of the fixed curve", offset_pruning,
+         ellipse + "offset f e 1; point p 6 0; point q 7 0; circle c 6 0 1; fix e p; pin p e 0; pin q f 0; "
+                   "on q c; touch f c; *equal_distance e f p c",
+         "prune on c q; prune touch c f"},
         {"a radius at the contact runs to the offset", offset_pruning,
          ellipse + "offset f e 1; point p 6 0; point q 7 0; point m 5 0; circle c 5 0 1; concentric m c; "
                    "line n 0 0 1 0; pin p e 0; pin q f 0; on n p m q; *pin_tangent c e 0",
@@ -438,6 +445,54 @@ TEST(CurveRules, ShareNormalsWithOffsets) {
                    "perpendicular n t; *pin_tangent c e 0",
          "prune on n q; prune on n p"},
     });
+}
+
+// Where a curve meets a second one, and its offset meets an offset of the second at the same parameters, with
+// the two gaps equal, the contacts and the gaps imply each other.
+TEST(CurveRules, CarryContactsAcrossOffsets) {
+    const std::string lines = ellipse + "offset f e 1; line t 6 0 0 1; line u 7 0 0 1; ";
+    const std::string through_points = lines +
+                                       "point m 6 0; point n 7 0; pin m e 0; pin n f 0; on m t; on n u; "
+                                       "parallel t u; ";
+    const std::string beside_a_tangent = lines + "point m 6 0; pin m e 0; on m t; pin_tangent u f 0; ";
+    // An ellipse touching e at its vertex, and its offset inwards, which reaches f's vertex.
+    const std::string curves = ellipse + "offset f e 1; ellipse g 9 0 1 0 3 2; offset h g -1; "
+                                         "pin_tangent g e 0 3.141592653589793; ";
+    const std::string where_offsets_meet = curves + "point n 7 0; pin n f 0; pin n h 3.141592653589793; ";
+    check_rule_cases({
+        {"lines through both points touch", offset_chains, through_points + "*equal_distance e f t u",
+         "add touch e t; add touch f u; add parameter e t; add parameter f u"},
+        {"and then neither touch is needed", offset_chain_pruning,
+         through_points + "touch e t; touch f u; *equal_distance e f t u",
+         "prune touch e t; prune touch f u"},
+        {"a line through the point beside one that touches is as far out as the offset", offset_chains,
+         beside_a_tangent + "*parallel t u", "add span e f; add span t u"},
+        {"and then the gaps need not be stated equal", offset_chain_pruning,
+         beside_a_tangent + "parallel t u; *equal_distance e f t u", "prune span e f; prune span t u"},
+        {"an offset touches the other offset where the curves touch", offset_chain_pruning,
+         curves + "pin_tangent h f 0 3.141592653589793; *equal_distance e f g h",
+         "prune touch f h; prune parameter f h; prune parameter f h"},
+        {"a point of both offsets there need be on only one", offset_chain_pruning,
+         where_offsets_meet + "*equal_distance e f g h", "prune on f n; prune parameter f n"},
+        // A spline's offsets are beside it with no constraint between them.
+        {"an offset of a spline touches the other offset where the spline touches", offset_chain_pruning,
+         ellipse + "offset f e 1; " + arch +
+             "offset g s 1; pin_tangent s e 0 0.5; pin_tangent g f 0 0.5; "
+             "*equal_distance e f s g",
+         "prune touch f g; prune parameter f g; prune parameter f g"},
+        // An offset is beside its curve only through a constraint between the two.
+        {"and then the gaps are equal", offset_chains, where_offsets_meet + "*distance g h 1",
+         "add span e f; add span g h"},
+    });
+
+    // Once another rule prunes the gaps that it stated equal, it does not state them equal again.
+    figure f(beside_a_tangent + "parallel t u");
+    EXPECT_EQ(f.changes_by(offset_chains), (std::vector<std::string>{"add span e f", "add span t u"}));
+    EXPECT_EQ(f.changes_by([&](partition& p) {
+        prune(span(f["t"], f["u"]));
+        offset_chains(p);
+    }),
+              (std::vector<std::string>{"prune span e f", "prune span t u"}));
 }
 
 // Offsets equally far out lie on one another, and so do their points at one parameter.

@@ -41,11 +41,50 @@ TEST(ImagePruning, ReleasesTheImagePinnedAtTheMirroredPlaceOfAnEllipse) {
         "x; "
         "pin p e 0.5; ";
     for (const bool at_image : {true, false}) {
-        figure f(mirrored + (at_image ? "pin q f 0.5" : "pin q f -0.5"));
+        figure f(mirrored + (at_image ? "pin q f -0.5" : "pin q f 0.5"));
         const link model = link_between(f["p"], d_type::coincident, f["e"]);
         EXPECT_EQ(f.changes_by([&](partition&) { prune_images(*model.constraint); }),
                   at_image ? (changes{"prune on f q", "prune parameter f q"}) : changes{})
             << at_image;
+    }
+}
+
+// Points that slide on a row of patterned ellipses. An equation between the places of two of them needs the
+// incidences that give those places, so the walk leaves them; it prunes the images that no equation ties to a
+// neighbour's place.
+TEST(ImagePruning, SparesAnImageWhoseParameterAnEquationTiesToItsNeighbours) {
+    const std::string row =
+        "line x 0 0 1 0; pattern t x; ellipse e0 0 0 1 0 6 3; ellipse e1 10 0 1 0 6 3; "
+        "ellipse e2 20 0 1 0 6 3; point p0 6 0; point p1 16 0; point p2 26 0; "
+        "patterned e0 e1 t 1; patterned e1 e2 t 1; patterned p0 p1 t 1; patterned p1 p2 t 1";
+    const struct {
+        std::vector<int> related;
+        changes pruned;
+    } cases[] = {
+        {{}, {"prune on e1 p1", "prune on e2 p2"}},
+        {{1, 2}, {}},
+        // The second image's place is tied to the first's, not the other way round.
+        {{0, 1}, {"prune on e2 p2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.related));
+        figure f(row, drawn::complete, [&](host& h) {
+            std::vector<p_node*> places;
+            for (const std::string i : {"0", "1", "2"}) {
+                h.constrain("on" + i, RKN_COINCIDENT, {"p" + i, "e" + i}, 0, at_parameter(h, "e" + i, 0));
+                places.push_back(h.solver().parameter_node(
+                    &h.add_item({.name = "s" + i}, sketch::role::variable), h.g("e" + i), h.d("on" + i)));
+            }
+            if (c.related.empty()) return;
+            item& relation = h.add_relation("relation", {}, {});
+            for (const int i : c.related)
+                h.solver().add_p_to_e(
+                    &h.add_item({.name = "term" + std::to_string(i), .value = i == c.related[0] ? 1.0 : -1.0},
+                                sketch::role::variable),
+                    relation.as<e_node>(), places[static_cast<std::size_t>(i)]);
+        });
+        const link model = link_between(f["p0"], d_type::coincident, f["e0"]);
+        EXPECT_EQ(f.changes_by([&](partition&) { prune_images(*model.constraint); }), c.pruned);
     }
 }
 

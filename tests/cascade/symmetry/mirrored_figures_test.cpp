@@ -2,9 +2,12 @@
 #include "cascade/symmetry/symmetry_steps.h"
 #include "graph/queries/relation_queries.h"
 #include "support/figure.h"
+#include "support/near.h"
 #include "support/small_stack.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace rkn::test {
 namespace {
@@ -150,6 +153,11 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
          pair +
              "ellipse e 0 0 1 0 3 2; on p e; on q e; point o 0 0; concentric o e; on o x; *perpendicular e x",
          "prune on (q e|e q)"},
+        // Mirrored across the ellipse's minor axis, a place at t goes to pi - t.
+        {"the image pinned at the mirror image of the point's place", symmetry_finishing_pass,
+         pair + "ellipse e 0 0 1 0 3 2; pin p e 3.141592653589793; point o 0 0; concentric o e; on o x; "
+                "perpendicular e x; *pin q e 0 ~ pin q e 3.141592653589793",
+         "prune on e q; prune parameter e q"},
         {"the image on a tangent circle mirrored about a parallel of the axis", symmetry_finishing_pass,
          pair + "line l 0 0 1 0; on p l; on q l; perpendicular l x; circle c -3 2 2; circle d 3 2 2; on p c; "
                 "on q d; touch l c d; points o1 o2; concentric o1 c; concentric o2 d; line n -3 0 0 1; line "
@@ -188,6 +196,56 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
                 "q3 ~ flat_spline t 0.25 q0 q1 q2 q3; symmetric s t x",
          "prune bend s s"},
     });
+}
+
+// A point pinned at a place of an ellipse, and its mirror image pinned at a place of the ellipse's mirror
+// image: only the mirror image of the first place holds both. A mirror takes the place at t to -t where it
+// keeps the direction of the axes, as here.
+TEST(MirroredFigures, AnImagePinnedOnAnEllipseHoldsOnlyAtTheMirroredPlace) {
+    const std::string about_its_axis = "line x 0 0 1 0 \n fix x \n ellipse e 0 0 1 0 6 3 \n fix e \n"
+                                       "point p 5.2 1.4 \n point q 5.3 -1.5 \n symmetric s p q x \n";
+    const struct {
+        std::string sketch;
+        const char* image_curve;
+        double image_place;
+        bool holds;
+    } cases[] = {
+        {about_its_axis, "e", -0.5, true},
+        {about_its_axis, "e", 0.5, false},
+        {about_its_axis, "e", 0.5 + pi, false},
+        // The same ellipse again, made one with it.
+        {about_its_axis + "ellipse f 0 0 1 0 6 3 \n coincident k e f \n symmetric t e f x", "f", -0.5, true},
+        {about_its_axis + "ellipse f 0 0 1 0 6 3 \n coincident k e f \n symmetric t e f x", "f", 0.5 + pi,
+         false},
+        // A second ellipse across a vertical axis.
+        {"line x 0 -10 0 1 \n fix x \n ellipse e -6 0 1 0 6 3 \n fix e \n ellipse f 6 0 -1 0 6 3 \n"
+         "symmetric t e f x \n point p -0.8 1.4 \n point q 0.8 1.5 \n symmetric s p q x",
+         "f", -0.5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sketch + " on " + c.image_curve + " at " + std::to_string(c.image_place));
+        host h(c.sketch);
+        for (const auto& [point, curve, place] :
+             {std::tuple{"p", "e", 0.5}, std::tuple{"q", c.image_curve, c.image_place}}) {
+            const std::string name = std::string("on_") + point;
+            h.constrain(name, RKN_COINCIDENT, {point, curve}, 0, at_parameter(h, curve, place));
+            p_node* fixed = h.solver().parameter_node(
+                &h.add_item({.name = name + "_at"}, sketch::role::variable), h.g(curve), h.d(name));
+            ASSERT_TRUE(fixed);
+            h.solver().fix(fixed);
+        }
+        h.run("evaluate");
+        if (!c.holds) {
+            EXPECT_NE(h.status("on_q"), "D_SOLVED");
+            continue;
+        }
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        const vec2 place = h.at("p");
+        EXPECT_TRUE(lies_at(h.at("q"),
+                            c.image_curve == std::string("e") || h.at("f").x == 0 ? vec2{place.x, -place.y}
+                                                                                  : vec2{-place.x, place.y},
+                            1e-9));
+    }
 }
 
 void member_rules(partition& p) { symmetry_structure_sub_driver(p.internal_constraint_list); }

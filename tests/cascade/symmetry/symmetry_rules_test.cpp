@@ -301,7 +301,7 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
          axis +
              "ellipse e -5 0 1 0 2 1; ellipse f 5 0 -1 0 2 1; symmetric e f x; point p -3.2448348762192147 "
              "0.479425538604203; point q 3.2448348762192147 0.479425538604203; symmetric p q x; pin p e 0.5; "
-             "*pin q f 0.5 ~ pin q f -0.5",
+             "*pin q f -0.5 ~ pin q f 0.5",
          "prune on (e p|f q); prune parameter (e p|f q)"},
         {"a pair declared twice", point_positions, points + "*symmetric p q x", "prune symmetric p q"},
         {"circles declared twice", point_positions, circles + "*symmetric d c x", "prune symmetric c d"},

@@ -1,4 +1,5 @@
 // After the loop of the cascade: the coincidences and tangencies that mirrored pairs of points already imply.
+#include "cascade/implied/curves/attachments.h"
 #include "cascade/symmetry/figures/figures.h"
 #include "cascade/symmetry/image_walks.h"
 #include "cascade/symmetry/symmetry_steps.h"
@@ -55,12 +56,24 @@ bool axis_rule_crossing_lines(const point_pair& pair) {
     return pruned;
 }
 
+// A place fixed on the ellipse says more than that the image lies on it. The image is there only when that
+// place mirrors the point's own: across the major axis the place at t goes to -t, across the minor to pi - t.
+bool image_keeps_its_place(const link& on_point, const link& on_image, g_node& axis) {
+    const std::optional<double> image_place = fixed_parameter(on_image.reversed());
+    if (!image_place) return false;
+    const std::optional<double> own_place = fixed_parameter(on_point.reversed());
+    if (!own_place) return true;
+    const double mirrored = parallel(on_point.to, axis) ? -*own_place : pi - *own_place;
+    return !same_place(on_point.to, mirrored, image_place);
+}
+
 void axis_rule_ellipse_through_mirrored_points(const point_pair& pair) {
     for (link ellipse : incidences(pair.point, kinds::ellipse)) {
         if (!ellipse.attached()) continue;
         const link on_image = lies_on(pair.image, ellipse);
         // The centre on the axis is not enough: a tilted ellipse through the point misses its image.
-        if (on_image && centre_of(ellipse) && self_symmetric_about(ellipse, pair.axis))
+        if (on_image && centre_of(ellipse) && self_symmetric_about(ellipse, pair.axis) &&
+            !image_keeps_its_place(ellipse, on_image, pair.axis))
             prune_with_images(on_image, {ellipse});
     }
 }
