@@ -70,8 +70,13 @@ bool left_by_an_unplaced_set(const g_node& node) {
     return set && unplaced_set(*set);
 }
 
-// So does a node that such a set holds through a copy, as a control point of the set's spline.
-bool held_by_an_unplaced_set(const g_node& node) { return held_through_a_copy_by(node, unplaced_set); }
+// So does a node that such a set holds through a copy, as a control point of the set's spline, and a copy
+// outside any set of a member of such a set, which stays with its set.
+bool held_by_an_unplaced_set(const g_node& node) {
+    const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
+    const g_node* set_of_source = source ? source->parent_set() : nullptr;
+    return (set_of_source && unplaced_set(*set_of_source)) || held_through_a_copy_by(node, unplaced_set);
+}
 
 // What a walk does with a node that an unplaced set holds through a copy: the mover stops at it, and the
 // check before the motion reaches it, so that the cluster can stay whole rather than move without it.
