@@ -7,6 +7,7 @@
 #include "graph/constraints/d_node.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
+#include "graph/g_node_update.h"
 #include "kinds/offsets/offset_tree.h"
 #include "resolution/proxy/internal_unknown.h"
 
@@ -49,6 +50,14 @@ bool left_with_its_set(const g_node& node) {
         for (const g_node* copy = &member; copy; copy = copy->proxied_node())
             if (left_where_a_failure_put_it(*copy)) return true;
     return false;
+}
+
+// So is a node that another set holds through a copy, as the set of a spline holds each of its control
+// points, where a failure has put that set back: carried, the node would part from it.
+bool held_by_a_set_put_back(const g_node& node) {
+    return held_through_a_copy_by(node, [&](const g_node& set) {
+        return &set != node.parent_set() && left_where_a_failure_put_it(set);
+    });
 }
 
 // Geometry outside any set that an internal node places later in the plan, as the body of a rigid cluster,
@@ -157,7 +166,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     // The base of a fixed offset is held where it is as firmly as the offset.
     if (node.is_resolved() || node.is_fixed_or_frozen() || depends_on_fixed_node(node)) return false;
     if (placed_later_in_the_plan(node)) return false;
-    if ((left_where_a_failure_put_it(node) || left_with_its_set(node)) &&
+    if ((left_where_a_failure_put_it(node) || left_with_its_set(node) || held_by_a_set_put_back(node)) &&
         !(carries_failures_ && follows_its_piece_solved_in_part(node))) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;

@@ -50,6 +50,17 @@ bool rejoined_by_its_set(const g_node& node) {
                        [](const g_node* proxy) { return proxy->parent_set() && proxy->proxy_flag(); });
 }
 
+// A node that lies in no set may still be held by one through a copy of a copy, as when a split has cut the
+// node out and a set's spline holds the piece cut off. Once that set has been carried onto the copy, the node
+// is one body with it, and no set of the node's own follows it later to bring the other along: it stays.
+bool rejoined_through_a_copy(const g_node& node) {
+    if (!node.has_sub_nodes() || node.set_left_for_the_solve()) return false;
+    bool found = false;
+    for_each_copy_of(node,
+                     [&](const g_node& copy) { found = found || (copy.parent_set() && copy.proxy_flag()); });
+    return found;
+}
+
 bool unplaced_set(const g_node& set) { return set.is(node_status::unresolved); }
 
 // A member that a split has taken out of a set that the pass leaves unplaced has no set to follow it later:
@@ -59,8 +70,13 @@ bool left_by_an_unplaced_set(const g_node& node) {
     return set && unplaced_set(*set);
 }
 
-// So does a node that such a set holds through a copy, as a control point of the set's spline.
-bool held_by_an_unplaced_set(const g_node& node) { return held_through_a_copy_by(node, unplaced_set); }
+// So does a node that such a set holds through a copy, as a control point of the set's spline, and a copy
+// outside any set of a member of such a set, which stays with its set.
+bool held_by_an_unplaced_set(const g_node& node) {
+    const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
+    const g_node* set_of_source = source ? source->parent_set() : nullptr;
+    return (set_of_source && unplaced_set(*set_of_source)) || held_through_a_copy_by(node, unplaced_set);
+}
 
 // What a walk does with a node that an unplaced set holds through a copy: the mover stops at it, and the
 // check before the motion reaches it, so that the cluster can stay whole rather than move without it.
@@ -69,7 +85,7 @@ enum class held_node { stops, reached };
 // A node that is held or still to be solved stays, and the walk does not go on through it.
 bool stays(const g_node& node, held_node held) {
     return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
-           rejoined_by_its_set(node) || left_by_an_unplaced_set(node) ||
+           rejoined_by_its_set(node) || rejoined_through_a_copy(node) || left_by_an_unplaced_set(node) ||
            (held == held_node::stops && held_by_an_unplaced_set(node));
 }
 

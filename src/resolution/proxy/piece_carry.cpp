@@ -231,14 +231,18 @@ void add_copies_beside(const g_node& bound_copy, std::vector<copy_beside>& found
 // The copies in other sets placed already that hold the geometry of bound copies of the piece through copies
 // of their own: such a set is one rigid body with the sets of the piece, whether or not it shares a member
 // with them, and must go where the motion takes the piece, or the two part. It goes when it holds the piece
-// at two places, or at one and the motion is a translation, which takes the set as far as the piece. (Held at
-// one place and turned, it may as well turn about that place, and is left to what places it.)
+// at two places, or at one that the motion moves, as a translation does, for then it cannot stay. (Held at
+// one place that a turn leaves where it is, it may as well turn about that place, and is left to what places
+// it.)
 void add_sets_holding_the_piece(std::initializer_list<g_node*> bound, const transform& motion,
                                 std::vector<g_node*>& starts) {
     std::vector<copy_beside> found;
     for (const g_node* copy : bound)
         if (copy) add_copies_beside(*copy, found);
     const bool translation = motion.is_translation(precision::rounding) && motion.cos > 0;
+    const auto moves_the_place = [&](const g_node* held_at) {
+        return held_at && !points_coincide(moved_copy(held_at->geometry(), motion), held_at->geometry());
+    };
     // The set stands where a split of its own has put it, and the motion carries it with the piece.
     const auto goes_with_the_piece = [&](const g_node* set) {
         const g_node* first = nullptr;
@@ -251,7 +255,7 @@ void add_sets_holding_the_piece(std::initializer_list<g_node*> bound, const tran
             else if (!points_coincide(first->geometry(), beside.bound->geometry()))
                 apart = true;
         }
-        return placed && (apart || translation);
+        return placed && (apart || translation || moves_the_place(first));
     };
     for (const copy_beside& beside : found)
         if (goes_with_the_piece(beside.copy->parent_set()) &&
