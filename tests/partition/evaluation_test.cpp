@@ -278,6 +278,36 @@ TEST(Evaluation, ChangingChiralityChoosesTheOtherSide) {
     EXPECT_EQ(h.unsolved(), none);
 }
 
+// Of an equal distance, the pair asked for turns to its other side and keeps the length; a pair that the
+// constraint does not join, or that fixed geometry holds, cannot turn.
+TEST(Evaluation, ChangingChiralityOfAPairOfAnEqualDistanceTurnsThatPair) {
+    host h("line x 0 0 1 0 \n line v 1 0 0 1 \n point o 0 0 \n point u 3 0 \n fix x v o u \n point p 1 2 \n"
+           "coincident on p v \n equal_distance k x p o u \n evaluate");
+    ASSERT_TRUE(lies_at(h.at("p"), {1, 3}));
+    EXPECT_EQ(h.solver().change_chirality(h.d("k"), h.g("p"), h.g("o")), RKN_CHIRALITY_NO_CHANGE);
+    EXPECT_EQ(h.solver().change_chirality(h.d("k"), h.g("o"), h.g("u")), RKN_CHIRALITY_NO_CHANGE);
+    EXPECT_EQ(h.solver().change_chirality(h.d("k"), h.g("p"), h.g("x")), RKN_CHIRALITY_CHANGE);
+    h.evaluate();
+    EXPECT_TRUE(lies_at(h.at("p"), {1, -3}));
+    h.evaluate();
+    EXPECT_TRUE(lies_at(h.at("p"), {1, -3}));
+    EXPECT_EQ(h.unsolved(), none);
+
+    // Where a dimension beside the pair gives the length, that dimension turns with it, and the other pair
+    // keeps its side.
+    host beside("line x 0 0 1 0 \n line y 0 0 0 1 \n line v 1 0 0 1 \n line w 0 1 1 0 \n fix x y v w \n"
+                "point p 1 2 \n point q 2 1 \n coincident on_v p v \n coincident on_w q w \n"
+                "distance d x p 3 \n equal_distance k x p y q \n evaluate");
+    ASSERT_TRUE(lies_at(beside.at("p"), {1, 3}));
+    ASSERT_TRUE(lies_at(beside.at("q"), {3, 1}));
+    EXPECT_EQ(beside.solver().change_chirality(beside.d("k"), beside.g("x"), beside.g("p")),
+              RKN_CHIRALITY_CHANGE);
+    beside.evaluate();
+    EXPECT_TRUE(lies_at(beside.at("p"), {1, -3}));
+    EXPECT_TRUE(lies_at(beside.at("q"), {3, 1}));
+    EXPECT_EQ(beside.unsolved(), none);
+}
+
 constexpr std::string_view arm = R"(
     point o 0 0
     line x 0 0 1 0
