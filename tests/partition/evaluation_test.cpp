@@ -14,6 +14,7 @@
 #include "support/row_of_points.h"
 #include "support/small_stack.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -306,6 +307,47 @@ TEST(Evaluation, ChangingChiralityOfAPairOfAnEqualDistanceTurnsThatPair) {
     EXPECT_TRUE(lies_at(beside.at("p"), {1, -3}));
     EXPECT_TRUE(lies_at(beside.at("q"), {3, 1}));
     EXPECT_EQ(beside.unsolved(), none);
+}
+
+// The host's bias decides which of two free nodes keeps its place, whatever the order in which they were
+// drawn.
+TEST(Evaluation, GeometryThatTheHostBiasesAgainstChangeStaysWhereItIs) {
+    static std::map<std::string, double> firm; // how unwilling the host is to see each geometry moved
+    const char* points = "point a 0 0 \n point b 3 0 \n distance d a b 5";
+    const char* drawn_the_other_way = "point b 3 0 \n point a 0 0 \n distance d a b 5";
+    struct row {
+        const char* sketch;
+        std::map<std::string, double> firm;
+        const char* moved;
+        const char* kept;
+    };
+    const row rows[] = {
+        {points, {{"a", 1}}, "b", "a"},
+        {points, {{"b", 1}}, "a", "b"},
+        {drawn_the_other_way, {{"a", 1}}, "b", "a"},
+        {drawn_the_other_way, {{"b", 1}}, "a", "b"},
+        {points, {{"a", 1}, {"b", 5}}, "a", "b"},
+        {points, {{"a", 5}, {"b", 1}}, "b", "a"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.sketch + std::string(" with ") + std::to_string(r.firm.size()) + " firm, " + r.kept +
+                     " kept");
+        host h(r.sketch);
+        firm = r.firm;
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.g_transform_bias = [](void* g, double* value) {
+                const auto found = firm.find(static_cast<item*>(g)->name);
+                if (found == firm.end()) return RKN_TRANSFORM_BIAS_NONE;
+                *value = found->second;
+                return RKN_TRANSFORM_BIAS_DONT_CHANGE;
+            };
+        });
+        const vec2 moved = h.at(r.moved), kept = h.at(r.kept);
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), none);
+        EXPECT_EQ(h.at(r.kept), kept);
+        EXPECT_NE(h.at(r.moved), moved);
+    }
 }
 
 constexpr std::string_view arm = R"(
