@@ -309,6 +309,37 @@ TEST(Evaluation, ChangingChiralityOfAPairOfAnEqualDistanceTurnsThatPair) {
     EXPECT_EQ(beside.unsolved(), none);
 }
 
+// So it is in a re-evaluation after a change, with statuses and without: an abort leaves the geometry where
+// the evaluation before left it, and the next re-evaluation follows the change.
+TEST(Evaluation, AnAbortAtAnyMomentOfAReEvaluationMovesNothingAndTheNextOneSolves) {
+    static int checks_left;
+    const vec2 followed{0.875, std::sqrt(16 - 0.875 * 0.875)};
+    for (const int statuses : {1, 0}) {
+        for (int allowed = 0;; ++allowed) {
+            SCOPED_TRACE("statuses " + std::to_string(statuses) + ", aborted after " +
+                         std::to_string(allowed));
+            host h(triangle);
+            h.evaluate();
+            ASSERT_TRUE(lies_at(h.at("c"), {0, 3}));
+            h.run("change ac 4");
+            h.solver().set_option(RKN_OP_ABORT_ON);
+            h.replace_callbacks(
+                [](RKN_frustum_functions& f) { f.abort = [] { return checks_left-- <= 0 ? 1 : 0; }; });
+            checks_left = allowed;
+            if (h.solver().re_evaluate(0, nullptr, statuses, RKN_STANDARD_SOLVE) != RKN_EVAL_ABORTED) {
+                EXPECT_GT(allowed, 0);
+                EXPECT_TRUE(lies_at(h.at("c"), followed));
+                break;
+            }
+            ASSERT_TRUE(lies_at(h.at("c"), {0, 3}));
+            h.solver().set_option(RKN_OP_ABORT_OFF);
+            h.solver().re_evaluate(0, nullptr, statuses, RKN_STANDARD_SOLVE);
+            ASSERT_TRUE(lies_at(h.at("c"), followed));
+            if (statuses) ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
+        }
+    }
+}
+
 // The host's bias decides which of two free nodes keeps its place, whatever the order in which they were
 // drawn.
 TEST(Evaluation, GeometryThatTheHostBiasesAgainstChangeStaysWhereItIs) {
