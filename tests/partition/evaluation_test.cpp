@@ -335,7 +335,9 @@ TEST(Evaluation, AnAbortAtAnyMomentOfAReEvaluationMovesNothingAndTheNextOneSolve
             h.solver().set_option(RKN_OP_ABORT_OFF);
             h.solver().re_evaluate(0, nullptr, statuses, RKN_STANDARD_SOLVE);
             ASSERT_TRUE(lies_at(h.at("c"), followed));
-            if (statuses) ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
+            if (statuses) {
+                ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
+            }
         }
     }
 }
