@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace rkn::test {
@@ -31,6 +33,19 @@ coincident k3 b bc
 coincident k4 c bc
 coincident k5 c ca
 coincident k6 a ca
+evaluate
+)";
+
+// Free points, lines and circles, two of the points mirrored in l.
+const char* mirrored_pair = R"(
+point a 2 1
+point b -2 1
+point p 0 5
+line l 0 0 0 1
+line m 0 -1 1 0
+circle c 3 4 1
+circle d -3 4 2
+symmetric s a b l
 evaluate
 )";
 
@@ -267,6 +282,148 @@ TEST(Autodimension, MaskTablesFollowTheirArguments) {
     EXPECT_EQ(masks.pair_count(0, 0, 0), 3);
 }
 
+// Each option of a mask draws its pairs from somewhere else: every geometry of the kinds, the ends of the
+// symmetric constraints, the listed geometry with the rest or among itself, a symmetry's axis with its ends,
+// or the listed pairs. All is free here, so every candidate is offered: the lower kind first, and a distance
+// to a circle at its nearest and at its farthest.
+TEST(Autodimension, EachMaskOptionOffersThePairsItNames) {
+    struct row {
+        const char* what;
+        RKN_autodim_g_type first_type, second_type;
+        RKN_autodim_d_type type;
+        RKN_autodim_mask_option option;
+        std::vector<const char*> first, second;
+        std::multiset<std::string> offered; // the type, then the two ends in the order offered
+    };
+    const row rows[] = {
+        {"radii of all circles",
+         RKN_ADG_CIRCLE,
+         RKN_ADG_ALL,
+         RKN_ADD_RADIUS,
+         RKN_ADM_ALL,
+         {},
+         {},
+         {"radius c", "radius d"}},
+        {"radius of the listed circle",
+         RKN_ADG_CIRCLE,
+         RKN_ADG_ALL,
+         RKN_ADD_RADIUS,
+         RKN_ADM_INTER_G,
+         {"d", "a"},
+         {},
+         {"radius d"}},
+        {"no radius from pairs of symmetry",
+         RKN_ADG_CIRCLE,
+         RKN_ADG_ALL,
+         RKN_ADD_RADIUS,
+         RKN_ADM_SYMMETRIC_PAIRS,
+         {},
+         {},
+         {}},
+        {"symmetric points, met from both",
+         RKN_ADG_POINT,
+         RKN_ADG_POINT,
+         RKN_ADD_DISTANCE,
+         RKN_ADM_SYMMETRIC_PAIRS,
+         {},
+         {},
+         {"distance a b", "distance a b"}},
+        {"symmetric pairs of one kind only",
+         RKN_ADG_POINT,
+         RKN_ADG_LINE,
+         RKN_ADD_DISTANCE,
+         RKN_ADM_SYMMETRIC_PAIRS,
+         {},
+         {},
+         {}},
+        {"the listed point with each point",
+         RKN_ADG_POINT,
+         RKN_ADG_POINT,
+         RKN_ADD_DISTANCE,
+         RKN_ADM_FROM_G,
+         {"p", "m"},
+         {},
+         {"distance a p", "distance b p"}},
+        {"the listed line with each point and line",
+         RKN_ADG_POINT,
+         RKN_ADG_LINE,
+         RKN_ADD_DISTANCE,
+         RKN_ADM_FROM_G,
+         {"m"},
+         {},
+         {"distance a m", "distance b m", "distance p m"}},
+        {"among the listed only",
+         RKN_ADG_ALL,
+         RKN_ADG_ALL,
+         RKN_ADD_DISTANCE,
+         RKN_ADM_INTER_G,
+         {"a", "p", "c"},
+         {},
+         {"distance a p", "distance a c", "distance a c", "distance p c", "distance p c"}},
+        {"the axis with the ends of its symmetry",
+         RKN_ADG_POINT,
+         RKN_ADG_LINE,
+         RKN_ADD_DISTANCE,
+         RKN_ADM_FROM_SYMMETRY_AXES,
+         {},
+         {},
+         {"distance a l", "distance b l"}},
+        {"an axis that is not listed",
+         RKN_ADG_POINT,
+         RKN_ADG_LINE,
+         RKN_ADD_DISTANCE,
+         RKN_ADM_FROM_SYMMETRY_AXES,
+         {"m"},
+         {},
+         {}},
+        {"no axis without a line among the kinds",
+         RKN_ADG_POINT,
+         RKN_ADG_POINT,
+         RKN_ADD_DISTANCE,
+         RKN_ADM_FROM_SYMMETRY_AXES,
+         {},
+         {},
+         {}},
+        {"the pairs given, of the kinds",
+         RKN_ADG_ALL,
+         RKN_ADG_ALL,
+         RKN_ADD_DISTANCE,
+         RKN_ADM_BETWEEN_PAIRS,
+         {"p", "c", "a"},
+         {"d", "m", "a"},
+         {"distance p d", "distance p d", "distance m c", "distance m c"}},
+        {"angles between the pairs given",
+         RKN_ADG_LINE,
+         RKN_ADG_LINE,
+         RKN_ADD_ANGLE,
+         RKN_ADM_BETWEEN_PAIRS,
+         {"l", "p"},
+         {"m", "c"},
+         {"angle l m"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        host h(mirrored_pair);
+        listener l;
+        listen(h, l);
+        std::vector<g_node*> first, second;
+        for (const char* name : r.first) first.push_back(h.g(name));
+        for (const char* name : r.second) second.push_back(h.g(name));
+        h.solver().add_autodimension_mask(r.first_type, r.second_type, r.type, r.option,
+                                          static_cast<int>(first.size()), first.data(),
+                                          second.empty() ? nullptr : second.data(), nullptr, nullptr);
+        EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
+        std::multiset<std::string> offered;
+        for (const offer& o : l.offers) {
+            std::string text = o.type == RKN_ANGLE ? "angle" : o.type == RKN_RADIUS ? "radius" : "distance";
+            for (void* end : {o.first, o.second})
+                if (end) text += " " + static_cast<item*>(end)->name;
+            offered.insert(text);
+        }
+        EXPECT_EQ(offered, r.offered);
+    }
+}
+
 TEST(Autodimension, AnErasedGeometryLeavesTheMasks) {
     host h(loose_triangle);
     listener l;
@@ -277,6 +434,29 @@ TEST(Autodimension, AnErasedGeometryLeavesTheMasks) {
     h.run("erase c \n evaluate");
     EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
     EXPECT_TRUE(l.offers.empty());
+}
+
+// A mask keeps the geometry it lists until the run; what is erased before then drops out of it, and a mask
+// whose axes are all gone asks for none (q and r are mirrored in m, which it did not list).
+TEST(Autodimension, AMaskForgetsTheGeometryErasedBeforeItsRun) {
+    for (const RKN_autodim_mask_option option :
+         {RKN_ADM_FROM_G, RKN_ADM_INTER_G, RKN_ADM_FROM_SYMMETRY_AXES, RKN_ADM_BETWEEN_PAIRS}) {
+        SCOPED_TRACE(option);
+        host h(std::string(mirrored_pair) + "point q 1 0 \n point r 1 -2 \n symmetric t q r m \n evaluate");
+        listener l;
+        listen(h, l);
+        g_node* first[] = {h.g("l"), h.g("p")};
+        g_node* second[] = {h.g("a"), h.g("a")};
+        h.solver().add_autodimension_mask(RKN_ADG_ALL, RKN_ADG_ALL, RKN_ADD_DISTANCE, option, 2, first,
+                                          second, nullptr, nullptr);
+        h.run("erase l \n evaluate");
+        EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
+        for (const offer& o : l.offers)
+            for (void* end : {o.first, o.second}) EXPECT_NE(static_cast<item*>(end)->name, "l");
+        // The pair of p and a, or p with each other point, is all that is left.
+        const bool pairs_with_p = option == RKN_ADM_FROM_G || option == RKN_ADM_BETWEEN_PAIRS;
+        EXPECT_EQ(l.offers.empty(), !pairs_with_p);
+    }
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "host/statistics.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 #include "support/near.h"
 
@@ -98,6 +100,36 @@ TEST(Chain, PullsAFreeEndAlongItsLine) {
     EXPECT_NEAR(distance(h.at("p0"), h.at("p1")), 3, 1e-8);
     EXPECT_NEAR(distance(h.at("p1"), h.at("p2")), 4, 1e-8);
     EXPECT_NEAR(distance(h.at("p2"), h.at("p3")), 5, 1e-8);
+}
+
+// A chain runs between points that end it: a fixed point, a point with one link or with three or more, or one
+// that holds what cannot be placed after it. A point that hangs on an inner point by a single link leaves
+// the run whole, and a run that comes back to where it began is cut in two.
+TEST(Chain, RunsBetweenThePointsThatEndIt) {
+    const struct {
+        const char* what;
+        std::size_t links;
+        const char* more;
+        int chains;
+    } cases[] = {
+        {"a rope", 6, "", 1},
+        {"a rope with a loose end on p3", 6, "point q 9 9 \n distance dq p3 q 2", 1},
+        {"a rope with a branch of two links on p3", 6,
+         "point q 9 9 \n point r 9 12 \n distance dq p3 q 2 \n distance dr q r 3", 2},
+        {"a rope with a line of its own through p3, placed after it", 6,
+         "line l 0 0 1 1 \n coincident on p3 l", 1},
+        {"a rope closed on its fixed end", 5, "distance back p5 p0 7", 2},
+        {"a triangle on its fixed end", 2, "distance back p2 p0 6", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rope h(std::vector<double>(c.links, 4));
+        h.run(c.more);
+        h.run("evaluate");
+        EXPECT_EQ(core_of(h, "p0").context.statistics.get(counter::number_of_chains), c.chains);
+        h.expect_links_hold();
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    }
 }
 
 } // namespace

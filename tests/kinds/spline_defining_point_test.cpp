@@ -84,5 +84,22 @@ TEST(SplineDefiningPoint, APointAtItsPlaceIsThatPoint) {
     }
 }
 
+// n is drawn through a, b and c; u through fixed points, and it touches n where they meet. A point on u at
+// the contact that also lies on n is their point of contact, so it lies on n where n touches u.
+TEST(SplineDefiningPoint, APointOnBothAtTheContactOfTwoSplinesIsTheContact) {
+    host h("point a 0 0 \n point b 5 3 \n point c 10 0 \n point d 0 8 \n point e 5 4 \n point f 10 8 \n"
+           "point p 5.5 4.2 \n fix a c d e f");
+    ASSERT_EQ(add_quadratic_through(h, "n", {"a", "b", "c"}), RKN_BS_STATUS_OK);
+    ASSERT_EQ(add_quadratic_through(h, "u", {"d", "e", "f"}), RKN_BS_STATUS_OK);
+    h.constrain("t", RKN_TANGENT, {"n", "u"}, 0, {.help_parameters = {{&h["n"], 0.5}, {&h["u"], 0.5}}});
+    h.constrain("on_u", RKN_COINCIDENT, {"p", "u"}, 0, {.help_parameters = {{&h["u"], 0.5}}});
+    h.constrain("on_n", RKN_COINCIDENT, {"p", "n"}, 0, {.help_parameters = {{&h["n"], 0.55}}});
+    h.evaluate();
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_TRUE(lies_at(h.at("b"), {5, 4}, 1e-9));
+    EXPECT_TRUE(lies_at(h.at("p"), {5, 4}, 1e-9));
+    EXPECT_NEAR(h.more("on_n").help_parameters[&h["n"]], h.more("t").help_parameters[&h["n"]], 1e-9);
+}
+
 } // namespace
 } // namespace rkn::test

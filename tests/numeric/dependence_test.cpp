@@ -458,5 +458,36 @@ TEST(DrivenCurve, BesideItsDriverAndHeldAtItsEndsIsSolvedAtOnce) {
     }
 }
 
+// A line through the two points that drive a segment touches the segment whatever the points do, so the
+// analysis retires the tangency; a line through one driver and a point of its own is held by the tangency,
+// which turns it onto the segment. Either way the line ends along the segment.
+TEST(DrivenCurve, TangentLineThroughBothDriversOfASegmentAddsNothing) {
+    for (const bool through_both : {true, false}) {
+        SCOPED_TRACE(through_both);
+        host h("point a 0 0 \n point b 10 0 \n point c 5 1 \n fix a \n distance ab a b 10 \n"
+               "line l 0 0 0.98 0.2 \n coincident la a l");
+        vec2 from{0, 0}, to{10, 0};
+        curve_shape x{[&](double t, auto) {
+                          return curve_point{from + t / 10 * (to - from), (to - from) / 10, {}};
+                      },
+                      parameter_range{0, 10}};
+        x.regenerate = [&] {
+            h.solver().get_direct_interface()->enquire_point_point(&from.x, h.g("a"));
+            h.solver().get_direct_interface()->enquire_point_point(&to.x, h.g("b"));
+        };
+        h.add_curve("x", x);
+        h.constrain("xa", RKN_DEPENDENCE, {"x", "a"});
+        h.constrain("xb", RKN_DEPENDENCE, {"x", "b"});
+        h.constrain("lb", RKN_COINCIDENT, {through_both ? "b" : "c", "l"});
+        h.constrain("t", RKN_TANGENT, {"l", "x"});
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_EQ(h.status("b"), "G_UNDER_DEFINED");
+        EXPECT_EQ(h.status("l"), "G_UNDER_DEFINED");
+        EXPECT_EQ(bool(h.d("t")->retired), through_both);
+        EXPECT_NEAR(std::abs(cross(h.direction("l"), unit(h.at("b") - h.at("a")))), 0, 1e-9);
+    }
+}
+
 } // namespace
 } // namespace rkn::test

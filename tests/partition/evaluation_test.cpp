@@ -15,6 +15,7 @@
 #include "support/small_stack.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,6 +278,110 @@ TEST(Evaluation, ChangingChiralityChoosesTheOtherSide) {
     h.evaluate();
     EXPECT_TRUE(lies_at(h.at("p"), {3, -4}));
     EXPECT_EQ(h.unsolved(), none);
+}
+
+// Of an equal distance, the pair asked for turns to its other side and keeps the length; a pair that the
+// constraint does not join, or that fixed geometry holds, cannot turn.
+TEST(Evaluation, ChangingChiralityOfAPairOfAnEqualDistanceTurnsThatPair) {
+    host h("line x 0 0 1 0 \n line v 1 0 0 1 \n point o 0 0 \n point u 3 0 \n fix x v o u \n point p 1 2 \n"
+           "coincident on p v \n equal_distance k x p o u \n evaluate");
+    ASSERT_TRUE(lies_at(h.at("p"), {1, 3}));
+    EXPECT_EQ(h.solver().change_chirality(h.d("k"), h.g("p"), h.g("o")), RKN_CHIRALITY_NO_CHANGE);
+    EXPECT_EQ(h.solver().change_chirality(h.d("k"), h.g("o"), h.g("u")), RKN_CHIRALITY_NO_CHANGE);
+    EXPECT_EQ(h.solver().change_chirality(h.d("k"), h.g("p"), h.g("x")), RKN_CHIRALITY_CHANGE);
+    h.evaluate();
+    EXPECT_TRUE(lies_at(h.at("p"), {1, -3}));
+    h.evaluate();
+    EXPECT_TRUE(lies_at(h.at("p"), {1, -3}));
+    EXPECT_EQ(h.unsolved(), none);
+
+    // Where a dimension beside the pair gives the length, that dimension turns with it, and the other pair
+    // keeps its side.
+    host beside("line x 0 0 1 0 \n line y 0 0 0 1 \n line v 1 0 0 1 \n line w 0 1 1 0 \n fix x y v w \n"
+                "point p 1 2 \n point q 2 1 \n coincident on_v p v \n coincident on_w q w \n"
+                "distance d x p 3 \n equal_distance k x p y q \n evaluate");
+    ASSERT_TRUE(lies_at(beside.at("p"), {1, 3}));
+    ASSERT_TRUE(lies_at(beside.at("q"), {3, 1}));
+    EXPECT_EQ(beside.solver().change_chirality(beside.d("k"), beside.g("x"), beside.g("p")),
+              RKN_CHIRALITY_CHANGE);
+    beside.evaluate();
+    EXPECT_TRUE(lies_at(beside.at("p"), {1, -3}));
+    EXPECT_TRUE(lies_at(beside.at("q"), {3, 1}));
+    EXPECT_EQ(beside.unsolved(), none);
+}
+
+// So it is in a re-evaluation after a change, with statuses and without: an abort leaves the geometry where
+// the evaluation before left it, and the next re-evaluation follows the change.
+TEST(Evaluation, AnAbortAtAnyMomentOfAReEvaluationMovesNothingAndTheNextOneSolves) {
+    static int checks_left;
+    const vec2 followed{0.875, std::sqrt(16 - 0.875 * 0.875)};
+    for (const int statuses : {1, 0}) {
+        for (int allowed = 0;; ++allowed) {
+            SCOPED_TRACE("statuses " + std::to_string(statuses) + ", aborted after " +
+                         std::to_string(allowed));
+            host h(triangle);
+            h.evaluate();
+            ASSERT_TRUE(lies_at(h.at("c"), {0, 3}));
+            h.run("change ac 4");
+            h.solver().set_option(RKN_OP_ABORT_ON);
+            h.replace_callbacks(
+                [](RKN_frustum_functions& f) { f.abort = [] { return checks_left-- <= 0 ? 1 : 0; }; });
+            checks_left = allowed;
+            if (h.solver().re_evaluate(0, nullptr, statuses, RKN_STANDARD_SOLVE) != RKN_EVAL_ABORTED) {
+                EXPECT_GT(allowed, 0);
+                EXPECT_TRUE(lies_at(h.at("c"), followed));
+                break;
+            }
+            ASSERT_TRUE(lies_at(h.at("c"), {0, 3}));
+            h.solver().set_option(RKN_OP_ABORT_OFF);
+            h.solver().re_evaluate(0, nullptr, statuses, RKN_STANDARD_SOLVE);
+            ASSERT_TRUE(lies_at(h.at("c"), followed));
+            if (statuses) {
+                ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
+            }
+        }
+    }
+}
+
+// The host's bias decides which of two free nodes keeps its place, whatever the order in which they were
+// drawn.
+TEST(Evaluation, GeometryThatTheHostBiasesAgainstChangeStaysWhereItIs) {
+    static std::map<std::string, double> firm; // how unwilling the host is to see each geometry moved
+    const char* points = "point a 0 0 \n point b 3 0 \n distance d a b 5";
+    const char* drawn_the_other_way = "point b 3 0 \n point a 0 0 \n distance d a b 5";
+    struct row {
+        const char* sketch;
+        std::map<std::string, double> firm;
+        const char* moved;
+        const char* kept;
+    };
+    const row rows[] = {
+        {points, {{"a", 1}}, "b", "a"},
+        {points, {{"b", 1}}, "a", "b"},
+        {drawn_the_other_way, {{"a", 1}}, "b", "a"},
+        {drawn_the_other_way, {{"b", 1}}, "a", "b"},
+        {points, {{"a", 1}, {"b", 5}}, "a", "b"},
+        {points, {{"a", 5}, {"b", 1}}, "b", "a"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.sketch + std::string(" with ") + std::to_string(r.firm.size()) + " firm, " + r.kept +
+                     " kept");
+        host h(r.sketch);
+        firm = r.firm;
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.g_transform_bias = [](void* g, double* value) {
+                const auto found = firm.find(static_cast<item*>(g)->name);
+                if (found == firm.end()) return RKN_TRANSFORM_BIAS_NONE;
+                *value = found->second;
+                return RKN_TRANSFORM_BIAS_DONT_CHANGE;
+            };
+        });
+        const vec2 moved = h.at(r.moved), kept = h.at(r.kept);
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), none);
+        EXPECT_EQ(h.at(r.kept), kept);
+        EXPECT_NE(h.at(r.moved), moved);
+    }
 }
 
 constexpr std::string_view arm = R"(

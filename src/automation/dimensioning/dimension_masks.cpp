@@ -105,18 +105,18 @@ private:
     std::vector<g_node*> listed_;
 };
 
-// RKN_ADM_FROM_SYMMETRY_AXES: the axis of each symmetric constraint with each of its ends.
+// RKN_ADM_FROM_SYMMETRY_AXES: the axis of each symmetric constraint with each of its ends, of every axis when
+// none was listed.
 class mask_from_symmetry_axes final : public autodim_mask {
 public:
     mask_from_symmetry_axes(std::vector<g_node*> axes, constraint_ring& constraints)
-        : axes_(std::move(axes)), constraints_(constraints) {}
+        : axes_(std::move(axes)), any_axis_(axes_.empty()), constraints_(constraints) {}
     void generate_pairs(candidate_list& list, std::span<g_node* const>, int i, int j,
                         int side) const override {
         for (d_node& symmetric : constraints_) {
             if (!symmetric.is(d_type::symmetric)) continue;
             g_node* axis = symmetric.symmetry_axis();
-            if (!axis || (!axes_.empty() && std::find(axes_.begin(), axes_.end(), axis) == axes_.end()))
-                continue;
+            if (!axis || (!any_axis_ && std::find(axes_.begin(), axes_.end(), axis) == axes_.end())) continue;
             for (g_node* end : {&symmetric.first(), &symmetric.second()}) {
                 const int a = kind_of(*axis), e = kind_of(*end);
                 if ((a == i && e == j) || (a == j && e == i)) emit_pair(list, *axis, *end, side);
@@ -127,6 +127,7 @@ public:
 
 private:
     std::vector<g_node*> axes_;
+    bool any_axis_; // so that a mask whose listed axes are all erased asks for none
     constraint_ring& constraints_;
 };
 
