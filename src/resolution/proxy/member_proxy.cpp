@@ -312,9 +312,10 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
     for (g_node* node : marked_component(target)) {
         // The two components may have met already, through what a copy is tied to: a copy found before the
         // node it stands for gives that node its place, or it would be the counterpart of itself and stay.
+        // A copy made of the one found first does not: that one would go under its own copy, and the copies
+        // that stood for it would answer to a copy that outlives the merge.
         const auto [entry, added] = counterparts.try_emplace(&node->original_node(), node);
-        if (!added && entry->second != &target && copies_of_one_node(*entry->second, *node))
-            entry->second = node;
+        if (!added && entry->second != &target && stands_for(*entry->second, *node)) entry->second = node;
     }
     for (g_node* copy : marked_component(proxy)) {
         const auto counterpart = counterparts.find(&copy->original_node());
