@@ -29,14 +29,24 @@ set_g_node& make_group_set(partition& part, geometry_kind kind) {
     return *set;
 }
 
+// The set's stand-in for the point: one that it keeps already, as for the same point of another of its
+// splines, or a new one tied to the point. Two would each tie the set to the point, and where the set's
+// members lie on one spot and leave it together, the second tie would over-define what the first holds.
+g_node& stand_in_for(g_node& point, set_g_node& set) {
+    for (g_node& member : set.members)
+        if (member.proxied_node() == &point && member.is_a(node_class::member_proxy)) return member;
+    g_node& proxy = make_member_proxy(point, set.members);
+    add_internal_d_node(point, d_type::identical, proxy, set.owner_partition()->internal_constraint_list);
+    return proxy;
+}
+
 // A point that another set has already is stood for by a proxy, and so is every point of a set that the host
 // made: its members are the host's to choose.
 void take_control_point(spline_g_node& spline, int index, set_g_node& set) {
     g_node* point = spline.control_point_node(index);
     if (!point || point->parent_set() == &set) return;
     if (!point->parent_set() && set.is_internal()) return point->move_to(set.members);
-    g_node& proxy = make_member_proxy(*point, set.members);
-    add_internal_d_node(*point, d_type::identical, proxy, set.owner_partition()->internal_constraint_list);
+    g_node& proxy = stand_in_for(*point, set);
     spline.set_control_point_node(index, proxy);
     spline.replace_control_point(*point, proxy);
     for (half_edge& edge : spline.all_edges())

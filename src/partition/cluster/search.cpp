@@ -151,7 +151,7 @@ private:
     template <class Test>
     void merge_markers(std::size_t first, Test unwanted) {
         for (std::size_t i = markers_.size(); i-- > first;) {
-            if (!unwanted(*markers_[i]) || holds_a_later_split(i)) continue;
+            if (!unwanted(*markers_[i]) || holds_another_split(i)) continue;
             std::erase(seeds_, markers_[i]);
             std::exchange(markers_[i], nullptr)->merge_split();
         }
@@ -160,16 +160,23 @@ private:
 
     // A later split that stays may have cut its piece from the copies of this one: merged, this one would
     // hand those copies back to their sources while the later split still binds them. It cannot be merged
-    // before that later split is.
-    bool holds_a_later_split(std::size_t i) const {
-        node_set taken_back;
-        for (g_node* copy : markers_[i]->copies())
+    // before that later split is. So too where the pieces of this split and an earlier one meet through what
+    // their copies are tied to, as where one piece was cut twice: the merge would take back every copy that
+    // the meeting joins, and the earlier marker would bind copies that are gone. An end of the earlier
+    // split's relation that this split has since copied is this split's own to take back.
+    bool holds_another_split(std::size_t i) const {
+        node_set taken_back, own;
+        const node_stack copied = markers_[i]->copies();
+        for (g_node* copy : copied) {
+            own.set(*copy);
             for (g_node* node : marked_component(*copy)) taken_back.set(*node);
-        for (std::size_t later = i + 1; later < markers_.size(); ++later) {
-            if (!markers_[later]) continue;
-            const node_stack copies = markers_[later]->copies();
-            if (std::any_of(copies.begin(), copies.end(),
-                            [&](g_node* copy) { return taken_back.is_set(*copy); }))
+        }
+        for (std::size_t other = 0; other < markers_.size(); ++other) {
+            if (other == i || !markers_[other]) continue;
+            const node_stack copies = markers_[other]->copies();
+            if (std::any_of(copies.begin(), copies.end(), [&](g_node* copy) {
+                    return taken_back.is_set(*copy) && (other > i || !own.is_set(*copy));
+                }))
                 return true;
         }
         return false;

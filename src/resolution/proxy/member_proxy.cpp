@@ -194,6 +194,14 @@ bool kept_apart_by_two_sets(const g_node& copy, const g_node& counterpart) {
     return own && other && other != own;
 }
 
+// A member that a split of its set took out, as the members on one spot leave it together, while the set
+// keeps a copy of it in its place. Only the merge of that set's split brings it back: a merge of the cluster
+// search whose pieces have met it, through the ties between the members that left together, would undo
+// that split in part and leave those ties behind on the geometry it went into.
+bool left_a_set_that_keeps_its_copy(const g_node& copy) {
+    return !copy.parent_set() && set_of_stand_in(copy);
+}
+
 bool is_moved_with_open_offsets(const g_node& node) { return node.is_moved() && any_offset_unresolved(node); }
 
 template <class Test>
@@ -312,15 +320,16 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
     for (g_node* node : marked_component(target)) {
         // The two components may have met already, through what a copy is tied to: a copy found before the
         // node it stands for gives that node its place, or it would be the counterpart of itself and stay.
+        // A copy made of the one found first does not: that one would go under its own copy, and the copies
+        // that stood for it would answer to a copy that outlives the merge.
         const auto [entry, added] = counterparts.try_emplace(&node->original_node(), node);
-        if (!added && entry->second != &target && copies_of_one_node(*entry->second, *node))
-            entry->second = node;
+        if (!added && entry->second != &target && stands_for(*entry->second, *node)) entry->second = node;
     }
     for (g_node* copy : marked_component(proxy)) {
         const auto counterpart = counterparts.find(&copy->original_node());
         if (copy->proxied_node() && counterpart != counterparts.end() && counterpart->second != copy &&
             copies_of_one_node(*copy, *counterpart->second) &&
-            !kept_apart_by_two_sets(*copy, *counterpart->second)) {
+            !kept_apart_by_two_sets(*copy, *counterpart->second) && !left_a_set_that_keeps_its_copy(*copy)) {
             // A copy that stands in a set for a node outside every set hands the node its place there. A
             // copy of a whole set has no place to hand: it goes when the copy is merged back, and the set
             // it stands for keeps its own stand-in for the node.
