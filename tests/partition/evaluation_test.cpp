@@ -447,8 +447,9 @@ TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
         distance k6 g c 5
         evaluate
     )";
-    enum class flow { evaluate, re_evaluate, move };
-    for (const flow call : {flow::evaluate, flow::re_evaluate, flow::move}) {
+    // A standard re-evaluation goes on from the plan of the evaluation before; a weighted one plans afresh.
+    enum class flow { evaluate, re_evaluate, re_evaluate_on_plan, move };
+    for (const flow call : {flow::evaluate, flow::re_evaluate, flow::re_evaluate_on_plan, flow::move}) {
         SCOPED_TRACE(static_cast<int>(call));
         host h(sketch);
         const vec2 put = h.at("g") + vec2{-4.33, -5.26};
@@ -462,6 +463,8 @@ TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
             h["g"].point = {put.x, put.y};
             if (call == flow::re_evaluate)
                 h.solver().re_evaluate(1, &listed, 1, RKN_WEIGHTED_STANDARD_SOLVE);
+            else if (call == flow::re_evaluate_on_plan)
+                h.solver().re_evaluate(1, &listed, 1, RKN_STANDARD_SOLVE);
             else
                 h.solver().evaluate(1, &listed, RKN_STANDARD_SOLVE);
         }

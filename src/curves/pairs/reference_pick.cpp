@@ -7,6 +7,7 @@
 #include "geometry/relations/identity_tests.h"
 #include "graph/class_ids.h"
 #include "graph/g_node.h"
+#include "host/context.h"
 
 namespace rkn {
 namespace {
@@ -21,12 +22,19 @@ bool sits_alike(const g_node& a, const g_node& b) {
     return geometries_match_by_kind(a.geometry(), b.geometry());
 }
 
-// Where the reference is to stand: where the recorded transform takes it from its base. Held geometry stands
-// where it is, as no motion found here moves it: a move that left it in place, though the host asked it to
-// go, must not carry the rest of its group off it.
+// Where the reference is to stand: where the recorded transform takes it from its base, the place where the
+// host has it. An evaluation that goes on from the last one reads each geometry through the step back to
+// where that one started; the recorded transform replaces the whole motion, step back and all, or a geometry
+// that the host moved would be aimed at its new place moved back by the last solve's motion. Held geometry
+// stands where it is, as no motion found here moves it: a move that left it in place, though the host asked
+// it to go, must not carry the rest of its group off it.
 geometry_copy standing_at(const g_node& node, const transform& recorded) {
     geometry_copy copy(node.geometry());
     if (node.is_fixed_or_frozen()) return copy;
+    if (!current_context->snapshot_mode) {
+        copy.set_mode_transform(recorded);
+        return copy;
+    }
     copy.reset_mode_transform();
     copy.apply_transform(recorded, true);
     return copy;
