@@ -45,6 +45,10 @@ constexpr bool status_is_not_consistent(node_status s) {
 constexpr bool status_is_failed(node_status s) {
     return s >= node_status::not_consistent_dimensions && s <= node_status::not_changed;
 }
+// What the next solve takes for a failure of the last: a failed or over defined status.
+constexpr bool status_reads_as_failure(node_status s) {
+    return s == node_status::over_defined || status_is_failed(s);
+}
 
 // A status kept in a byte, where a layout has no room for more.
 class packed_status {

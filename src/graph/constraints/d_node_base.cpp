@@ -126,7 +126,7 @@ void d_node_base::reset_public_status() {
     const node_status planned = std::exchange(planned_status_, node_status::unknown);
     if (planned != node_status::unknown && is(settled_status_))
         set_status(planned);
-    else if (is(node_status::over_defined) || status_is_failed(status()))
+    else if (status_reads_as_failure(status()))
         set_status(node_status::resolved);
     public_status = d_status::unknown;
 }
@@ -134,8 +134,7 @@ void d_node_base::reset_public_status() {
 void d_node_base::settle_from_plan(node_status status) {
     const node_status planned = this->status();
     if (!lower_status(status)) return;
-    const bool reads_as_failure = status == node_status::over_defined || status_is_failed(status);
-    planned_status_ = reads_as_failure ? planned : node_status::unknown;
+    planned_status_ = status_reads_as_failure(status) ? planned : node_status::unknown;
     settled_status_ = status;
 }
 
