@@ -60,7 +60,7 @@ bool left_by_an_unplaced_set(const g_node& node) {
 }
 
 // So does a node that such a set holds through a copy, as a control point of the set's spline.
-bool held_by_an_unplaced_set(const g_node& node) { return held_through_a_copy_by(node, unplaced_set); }
+bool held_by_an_unplaced_set(const g_node& node) { return any_set_holding_a_copy_of(node, unplaced_set); }
 
 // What a walk does with a node that an unplaced set holds through a copy: the mover stops at it, and the
 // check before the motion reaches it, so that the cluster can stay whole rather than move without it.
