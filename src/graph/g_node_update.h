@@ -38,12 +38,15 @@ inline bool propagates_alone(const g_node& node) {
 // Starts a reporting of positions to the host: what was learnt of sets in the last one is forgotten.
 void begin_reporting_positions();
 
-// Puts the node back where the evaluation started it. A set is one body: a member takes its set back with it.
+// Putting a node back where the evaluation started it. A set is one body, so a member takes its whole set
+// back with it, and so does any fixed geometry that the host moved and for which a copy stands in that set.
+// Of the two ways:
+// - `put_back` takes back the node's own set, but no other set that holds a copy of it.
+// - `put_back_with_the_sets_holding_it` takes back as well every set that holds a copy of the node, as the
+//   set of a spline holds a copy of each of its control points: a point of a body cannot go back alone. It
+//   is for a node that goes back while the solve keeps the rest where it put it, as the free ends of a
+//   distance left unresolved do.
 void put_back(g_node& node);
-// As `put_back`, and every set that holds a copy of the node goes back too, as the set of a spline holds a
-// copy of each of its control points: a point of a body cannot go back alone. It is for a node that goes back
-// while the solve keeps the rest where it put it, as the free ends of a distance left unresolved do;
-// `put_back` takes back the node's own set, but no other set that holds a copy of it.
 void put_back_with_the_sets_holding_it(g_node& node);
 
 // The copies of a node are its proxies, theirs, and so on, but none past a copy that is held in place. The
