@@ -163,11 +163,11 @@ private:
     // before that later split is.
     bool holds_a_later_split(std::size_t i) const {
         node_set taken_back;
-        for (g_node* copy : markers_[i]->copies())
+        for (g_node* copy : markers_[i]->held_apart())
             for (g_node* node : marked_component(*copy)) taken_back.set(*node);
         for (std::size_t later = i + 1; later < markers_.size(); ++later) {
             if (!markers_[later]) continue;
-            const node_stack copies = markers_[later]->copies();
+            const node_stack copies = markers_[later]->held_apart();
             if (std::any_of(copies.begin(), copies.end(),
                             [&](g_node* copy) { return taken_back.is_set(*copy); }))
                 return true;
