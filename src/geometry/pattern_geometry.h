@@ -11,6 +11,10 @@ class pattern_geometry : public internal_geometry {
 public:
     // Those that follow this pattern follow what it followed, or keep the step it has now.
     ~pattern_geometry() override;
+    // A follower and the pattern it follows point at each other (`follow`), so neither may be copied or
+    // moved: the copy would be missing from the other's list, and the other would point at the original.
+    pattern_geometry(const pattern_geometry&) = delete;
+    pattern_geometry& operator=(const pattern_geometry&) = delete;
 
     pattern_geometry* as_pattern() const override { return const_cast<pattern_geometry*>(this); }
     double pattern_value(coords where = coords::current) const override;

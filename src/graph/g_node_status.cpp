@@ -207,46 +207,51 @@ bool copies_one_moved_from_elsewhere(const g_node& copy, const g_node& set) {
     return copy.stands_in() && put_there_by_the_host(original) && !belongs_to(original, set);
 }
 
-void put_back_set(g_node& set, std::vector<const g_node*>& sets_put_back);
-
-void put_back_with_its_set(const g_node& node, std::vector<const g_node*>& sets_put_back) {
-    if (g_node* set = node.home_set()) put_back_set(*set, sets_put_back);
-}
-
-// The fixed geometry that the host moved, for which copies stand in the set, goes back with it, and takes its
-// own set back with it.
-void put_back_what_it_copies(const g_node& set, std::vector<const g_node*>& sets_put_back) {
-    for (g_node& copy : *set.member_list()) {
-        if (!copies_one_moved_from_elsewhere(copy, set)) continue;
-        g_node& original = copy.original_node();
-        original.refresh_mode_transform(true);
-        put_back_with_its_set(original, sets_put_back);
+// What goes back with a node: a set is one body, and each set goes back once, whatever takes it back.
+class bodies_put_back {
+public:
+    // The node's own set, if it has one.
+    void own_set_of(const g_node& node) {
+        if (g_node* set = node.home_set()) whole_set(*set);
     }
-}
+    // Each set that holds a copy of the node, as the set of a spline holds one of each control point: it
+    // holds the node in its body, and the node cannot go back without it. So does a set that holds a copy of
+    // the copy.
+    void sets_holding(const g_node& node) {
+        for_each_set_holding_a_copy_of(node, [&](g_node& set) { whole_set(set); });
+    }
 
-// A set is one body: what puts one of its members back puts back the whole set, the members that left it for
-// the solve, and a fixed member that a drag or a move took out of it or carried the set along inside it,
-// which would otherwise stay where the host put it, and what its copies stand for. Each set goes back once.
-void put_back_set(g_node& set, std::vector<const g_node*>& sets_put_back) {
-    if (!set.member_list() || std::ranges::find(sets_put_back, &set) != sets_put_back.end()) return;
-    sets_put_back.push_back(&set);
-    set.refresh_mode_transform(true);
-    for (g_node& copy : *set.member_list()) {
-        g_node& original = copy.original_node();
-        const bool moved_from_this_set = dragged_out_of_its_set(original) && belongs_to(original, set);
-        if (copy.stands_in() && (!original.is_fixed_or_frozen() || moved_from_this_set))
+private:
+    // What puts one member back puts back the whole set, the members that left it for the solve, and a fixed
+    // member that a drag or a move took out of it or carried the set along inside it, which would otherwise
+    // stay where the host put it, and what its copies stand for.
+    void whole_set(g_node& set) {
+        if (!set.member_list() || std::ranges::find(done_, &set) != done_.end()) return;
+        done_.push_back(&set);
+        set.refresh_mode_transform(true);
+        for (g_node& copy : *set.member_list()) {
+            g_node& original = copy.original_node();
+            const bool moved_from_this_set = dragged_out_of_its_set(original) && belongs_to(original, set);
+            if (copy.stands_in() && (!original.is_fixed_or_frozen() || moved_from_this_set))
+                original.refresh_mode_transform(true);
+            else if (!copy.stands_in() && put_there_by_the_host(copy))
+                copy.refresh_mode_transform(true);
+        }
+        what_it_copies(set);
+    }
+    // The fixed geometry that the host moved, for which copies stand in the set, goes back with it, and takes
+    // its own set back with it.
+    void what_it_copies(const g_node& set) {
+        for (g_node& copy : *set.member_list()) {
+            if (!copies_one_moved_from_elsewhere(copy, set)) continue;
+            g_node& original = copy.original_node();
             original.refresh_mode_transform(true);
-        else if (!copy.stands_in() && put_there_by_the_host(copy))
-            copy.refresh_mode_transform(true);
+            own_set_of(original);
+        }
     }
-    put_back_what_it_copies(set, sets_put_back);
-}
 
-// A set that holds a copy of the node, as the set of a spline holds one of each control point, holds the
-// node in its body: the node cannot go back without it. So does a set that holds a copy of the copy.
-void put_back_sets_holding_copies_of(const g_node& node, std::vector<const g_node*>& sets_put_back) {
-    for_each_set_holding_a_copy_of(node, [&](g_node& set) { put_back_set(set, sets_put_back); });
-}
+    std::vector<const g_node*> done_;
+};
 
 } // namespace
 
@@ -268,15 +273,14 @@ bool in_a_scalable_set_carried_by_its_member(const g_node& node) {
 
 void put_back(g_node& node) {
     node.refresh_mode_transform(true);
-    std::vector<const g_node*> sets_put_back;
-    put_back_with_its_set(node, sets_put_back);
+    bodies_put_back().own_set_of(node);
 }
 
 void put_back_with_the_sets_holding_it(g_node& node) {
     node.refresh_mode_transform(true);
-    std::vector<const g_node*> sets_put_back;
-    put_back_with_its_set(node, sets_put_back);
-    put_back_sets_holding_copies_of(node, sets_put_back);
+    bodies_put_back bodies;
+    bodies.own_set_of(node);
+    bodies.sets_holding(node);
 }
 
 // A set that holds the node through a copy holds it in its body, so the node goes back with that set. A move

@@ -4,6 +4,9 @@
 #include "graph/constraints/d_type.h"
 #include "graph/g_node.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace rkn {
 
 // A fixed geometry becomes free, and any other fixed; likewise frozen. The host is told of the new status.
@@ -35,41 +38,61 @@ inline bool propagates_alone(const g_node& node) {
 // Starts a reporting of positions to the host: what was learnt of sets in the last one is forgotten.
 void begin_reporting_positions();
 
-// Puts the node back where the evaluation started it. A set is one body: a member takes its set back with it.
+// Putting a node back where the evaluation started it. A set is one body, so a member takes its whole set
+// back with it, and so does any fixed geometry that the host moved and for which a copy stands in that set.
+// Of the two ways:
+// - `put_back` takes back the node's own set, but no other set that holds a copy of it.
+// - `put_back_with_the_sets_holding_it` takes back as well every set that holds a copy of the node, as the
+//   set of a spline holds a copy of each of its control points: a point of a body cannot go back alone. It
+//   is for a node that goes back while the solve keeps the rest where it put it, as the free ends of a
+//   distance left unresolved do.
 void put_back(g_node& node);
-// As `put_back`, and every set that holds a copy of the node goes back too, as the set of a spline holds a
-// copy of each of its control points: a point of a body cannot go back alone. It is for a node that goes back
-// while the solve keeps the rest where it put it, as the free ends of a distance left unresolved do;
-// `put_back` takes back the node's own set, but no other set that holds a copy of it.
 void put_back_with_the_sets_holding_it(g_node& node);
 
-// Visits each copy of the node: its proxies, theirs, and so on, but not past a copy that is held in place.
-template <typename Visit>
-void for_each_copy_of(const g_node& node, Visit visit) {
+// The copies of a node are its proxies, theirs, and so on, but none past a copy that is held in place. The
+// sets that hold the node through a copy are the sets those copies lie in, as the set of a spline holds a
+// copy of each of its control points: such a set holds the node in its body as much as its own members,
+// though the node is none of them.
+
+// Whether a copy of the node answers `test`; the walk stops at the first that does.
+template <typename Test>
+bool any_copy_of(const g_node& node, Test test) {
     node_stack waiting;
     for (g_node* copy : node.sub_nodes()) waiting.push(copy);
     while (!waiting.empty()) {
         g_node& copy = *waiting.pop();
-        visit(copy);
+        if (test(copy)) return true;
         if (copy.is_fixed_or_frozen()) continue;
         for (g_node* next : copy.sub_nodes()) waiting.push(next);
     }
+    return false;
 }
-// Visits each set that holds the node through a copy, as the set of a spline holds a copy of each of its
-// control points, or through a copy of that copy: such a set holds the node in its body as much as its own
-// members, though the node is none of them. A set is visited once for each copy that lies in it.
+// Visits each copy of the node.
 template <typename Visit>
-void for_each_set_holding_a_copy_of(const g_node& node, Visit visit) {
-    for_each_copy_of(node, [&](const g_node& copy) {
-        if (g_node* set = copy.parent_set()) visit(*set);
+void for_each_copy_of(const g_node& node, Visit visit) {
+    any_copy_of(node, [&](g_node& copy) {
+        visit(copy);
+        return false;
     });
 }
-// Whether a set that holds the node through a copy answers `test`.
+// Whether a set that holds the node through a copy answers `test`; the walk stops at the first that does.
 template <typename Test>
-bool held_through_a_copy_by(const g_node& node, Test test) {
-    bool found = false;
-    for_each_set_holding_a_copy_of(node, [&](const g_node& set) { found = found || test(set); });
-    return found;
+bool any_set_holding_a_copy_of(const g_node& node, Test test) {
+    return any_copy_of(node, [&](const g_node& copy) {
+        const g_node* set = copy.parent_set();
+        return set && test(*set);
+    });
+}
+// Visits each set that holds the node through a copy, once, in the order in which the walk first meets it.
+template <typename Visit>
+void for_each_set_holding_a_copy_of(const g_node& node, Visit visit) {
+    std::vector<const g_node*> visited;
+    for_each_copy_of(node, [&](const g_node& copy) {
+        g_node* set = copy.parent_set();
+        if (!set || std::ranges::find(visited, set) != visited.end()) return;
+        visited.push_back(set);
+        visit(*set);
+    });
 }
 // Whether the node lies in a fixed set that the host has dragged or moved, and so went where the set went. A
 // failure puts such a member back, as it puts back free geometry, and the whole set with it.

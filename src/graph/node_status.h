@@ -45,6 +45,22 @@ constexpr bool status_is_not_consistent(node_status s) {
 constexpr bool status_is_failed(node_status s) {
     return s >= node_status::not_consistent_dimensions && s <= node_status::not_changed;
 }
+// What the next solve takes for a failure of the last: a failed or over defined status.
+constexpr bool status_reads_as_failure(node_status s) {
+    return s == node_status::over_defined || status_is_failed(s);
+}
+
+// A status kept in a byte, where a layout has no room for more.
+class packed_status {
+public:
+    constexpr packed_status(node_status status = node_status::unknown)
+        : byte_(static_cast<std::uint8_t>(status)) {}
+    constexpr operator node_status() const { return static_cast<node_status>(byte_); }
+
+private:
+    static_assert(static_cast<std::uint32_t>(node_status::unknown) <= UINT8_MAX, "every status fits a byte");
+    std::uint8_t byte_;
+};
 
 // As a dump prints it; null for a value that is no status.
 const char* node_status_name(node_status status, bool abbreviated = false);

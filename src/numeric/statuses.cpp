@@ -176,7 +176,8 @@ bool subproblem_partial_solve(subproblem& sub) {
 // an evaluation does.
 void subproblem_mark_repeating(subproblem& sub) {
     for (d_node_base* node : sub.repeating) {
-        if (!node->check_satisfied({.pass = check_pass::shared_value_only, .at_solved_ends = true})) continue;
+        if (!node->check_satisfied({.pass = check_pass::shared_value_only, .ends = check_ends::solved}))
+            continue;
         node->set_status(node_status::over_defined);
         if (const d_node* constraint = node->as_d_node())
             for (const half_edge* end : ends_of(*constraint))

@@ -307,7 +307,7 @@ private:
 
     bool is_violated(d_node_base& constraint, bool whatever_its_status = false) {
         if (whatever_its_status || constraint.public_status == d_status::solved)
-            return !constraint.check_satisfied({.also_recorded_ends = true});
+            return !constraint.check_satisfied({.ends = check_ends::current_and_left_behind});
         if (judge_ && !constraint.status_still_valid(false)) all_hold = false;
         return false;
     }

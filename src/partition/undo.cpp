@@ -130,7 +130,7 @@ void lower_statuses_that_no_longer_hold(partition& p, bool tell_host = false) {
     };
     for (d_node& constraint : p.constraint_list)
         if (constraint.public_status == d_status::solved)
-            lower(constraint, constraint.check_satisfied({.use_recorded_ends = true}));
+            lower(constraint, constraint.check_satisfied({.ends = check_ends::recorded}));
     for (r_node& radius : p.radius_list)
         if (radius.public_status == d_status::solved) lower(radius, radius.check_satisfied());
     for (e_node& equation : p.equation_list)

@@ -54,8 +54,7 @@ bool take_size_changes(const g_node& node, const move_request& request, std::siz
 std::vector<set_g_node*> sets_holding_copies_of(const g_node& node) {
     std::vector<set_g_node*> sets;
     for_each_set_holding_a_copy_of(node, [&](g_node& holder) {
-        auto* set = node_cast<set_g_node>(holder);
-        if (set && std::ranges::find(sets, set) == sets.end()) sets.push_back(set);
+        if (auto* set = node_cast<set_g_node>(holder)) sets.push_back(set);
     });
     return sets;
 }
@@ -76,7 +75,8 @@ set_g_node* set_of(const g_node& node) {
 // set behind: the point moves only as the sets that hold it move.
 bool carried_as_a_copy(const g_node& node) {
     return node.is_point() && !node.home_set() && !node.is_fixed_geometry() &&
-           !sets_holding_copies_of(node).empty();
+           any_set_holding_a_copy_of(node,
+                                     [](const g_node& set) { return node_cast<set_g_node>(set) != nullptr; });
 }
 
 // Puts the listed nodes, and what belongs with them, where the host asks, or else back.

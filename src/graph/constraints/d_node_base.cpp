@@ -15,8 +15,6 @@
 namespace rkn {
 namespace {
 
-constexpr std::uint8_t status_byte(node_status status) { return static_cast<std::uint8_t>(status); }
-
 // The types run from the first to this one without a gap.
 constexpr d_type last_type = d_type::profile_tie;
 constexpr std::size_t past_last_type = static_cast<std::size_t>(last_type) + 1;
@@ -78,7 +76,7 @@ void d_node_base::reset_status_words(bool keep_help_positions) {
 void d_node_base::reset_status_words_but_data() {
     save_status();
     set_status(node_status::unresolved);
-    planned_status_ = status_byte(node_status::unknown);
+    planned_status_ = node_status::unknown;
     public_status = d_status::unknown;
     // The counts say when there is nothing to clear, and then the line of these words is not read.
     if (bounded_by_inequality_count != 0) bounded_by_inequality = false;
@@ -125,11 +123,10 @@ void d_node_base::replace_public_status(d_status status, bool tell_host) {
 }
 
 void d_node_base::reset_public_status() {
-    const auto planned =
-        static_cast<node_status>(std::exchange(planned_status_, status_byte(node_status::unknown)));
-    if (planned != node_status::unknown && is(static_cast<node_status>(settled_status_)))
+    const node_status planned = std::exchange(planned_status_, node_status::unknown);
+    if (planned != node_status::unknown && is(settled_status_))
         set_status(planned);
-    else if (is(node_status::over_defined) || status_is_failed(status()))
+    else if (status_reads_as_failure(status()))
         set_status(node_status::resolved);
     public_status = d_status::unknown;
 }
@@ -137,9 +134,8 @@ void d_node_base::reset_public_status() {
 void d_node_base::settle_from_plan(node_status status) {
     const node_status planned = this->status();
     if (!lower_status(status)) return;
-    const bool reads_as_failure = status == node_status::over_defined || status_is_failed(status);
-    planned_status_ = status_byte(reads_as_failure ? planned : node_status::unknown);
-    settled_status_ = status_byte(status);
+    planned_status_ = status_reads_as_failure(status) ? planned : node_status::unknown;
+    settled_status_ = status;
 }
 
 bool d_node_base::public_status_unset() const {

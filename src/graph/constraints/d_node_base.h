@@ -29,16 +29,25 @@ enum class check_pass {
     rounding_only,     // an angular equation must hold to rounding error
 };
 
+// Which places of a constraint's ends a check reads.
+enum class check_ends {
+    // Where the ends stand. Where a re-evaluation left a recorded end behind the proxy that was solved in
+    // its place, the recorded end too.
+    current,
+    // The ends given at construction, not the proxies that took their place.
+    recorded,
+    // Where the ends stand, and where proxies or other internal copies left recorded ends behind, those
+    // too, in any evaluation.
+    current_and_left_behind,
+    // Where the solve put them, in a re-evaluation too: during a pass no node has yet followed the proxy
+    // that was solved in its place.
+    solved,
+};
+
 struct check_options {
     check_pass pass = check_pass::analysis;
     bool warn = false; // a failure writes a line to the warning stream
-    bool use_recorded_ends =
-        false; // test the ends given at construction, not the proxies that took their place
-    bool also_recorded_ends =
-        false; // and where proxies took their place, test those ends too, in any evaluation
-    // Test the ends where the solve put them, in a re-evaluation too: during a pass no node has yet followed
-    // the proxy that was solved in its place.
-    bool at_solved_ends = false;
+    check_ends ends = check_ends::current;
 };
 
 struct measure_options {
@@ -239,8 +248,8 @@ private:
     int number_ = 0;
     // Set by `settle_from_plan`: the plan's status, and the one that the publication settled it at. Unknown
     // where nothing is to be taken back. Bytes, which fit beside the number.
-    std::uint8_t planned_status_ = static_cast<std::uint8_t>(node_status::unknown);
-    std::uint8_t settled_status_ = static_cast<std::uint8_t>(node_status::unknown);
+    packed_status planned_status_;
+    packed_status settled_status_;
 
 public:
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints

@@ -100,8 +100,8 @@ class satisfaction {
 public:
     satisfaction(d_node& edge, check_options how)
         : edge_(edge), data_(*edge.data()), how_(how),
-          a_((how.use_recorded_ends ? *edge.end_1() : edge.first()).geometry()),
-          b_((how.use_recorded_ends ? *edge.end_2() : edge.second()).geometry()) {}
+          a_((how.ends == check_ends::recorded ? *edge.end_1() : edge.first()).geometry()),
+          b_((how.ends == check_ends::recorded ? *edge.end_2() : edge.second()).geometry()) {}
 
     bool holds() const;
     bool met_only_beyond_circle_side() const;
@@ -154,8 +154,8 @@ bool satisfaction::holds() const {
                                                                    data_.pattern_multiplier(a_, b_));
     case d_type::pattern_member: return pattern_edge_holds();
     case d_type::equal_distance:
-        return within_linear(
-            static_cast<equal_distance_d_node&>(edge_).distance_difference(how_.use_recorded_ends));
+        return within_linear(static_cast<equal_distance_d_node&>(edge_).distance_difference(
+            how_.ends == check_ends::recorded));
     case d_type::equal_parameter: return parameters_equal();
     case d_type::normal: return normal_stays_at_fixed_parameters() && crosses_at_a_right_angle();
     case d_type::curve_parameter: return parameter_edge_holds();
@@ -189,7 +189,7 @@ bool satisfaction::measurement_holds() const {
     const bool is_distance = edge_.is(d_type::distance);
     const measure_options how{.use_hint = true,
                               .signed_by_side = is_distance && !side_leaves_no_trace(a_, b_),
-                              .use_recorded_ends = how_.use_recorded_ends};
+                              .use_recorded_ends = how_.ends == check_ends::recorded};
     std::optional<double> read;
     const std::optional<double> measured =
         is_distance ? measured_distance(edge_, a_, b_, how, read) : edge_.measured_value(how);
@@ -535,8 +535,10 @@ bool met_beyond_the_centre(d_node& edge) {
 }
 
 bool d_node::check_satisfied(check_options how) {
-    if (!how.use_recorded_ends && !how.at_solved_ends &&
-        left_behind_by_proxy(*this, how.also_recorded_ends) && !check_satisfied({how.pass, how.warn, true}))
+    const bool at_current_ends =
+        how.ends == check_ends::current || how.ends == check_ends::current_and_left_behind;
+    if (at_current_ends && left_behind_by_proxy(*this, how.ends == check_ends::current_and_left_behind) &&
+        !check_satisfied({how.pass, how.warn, check_ends::recorded}))
         return false;
     if (constrained_solve_flag()) return true;
     if (bundle && first().is_parametric_or_spline()) {

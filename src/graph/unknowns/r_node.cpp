@@ -131,9 +131,10 @@ std::optional<double> r_node::value() {
 bool r_node::check_satisfied(check_options how) {
     if (rigid && edge_.is_detached()) return true;
     // Where the solve put the circle, the radius is read on the node that stood for it.
-    g_node& circle = how.at_solved_ends ? node() : *geometry;
-    const std::optional<double> measured = measure_on(
-        *this, circle, how.at_solved_ends ? profile_value::in_subproblem : profile_value::measured);
+    g_node& circle = how.ends == check_ends::solved ? node() : *geometry;
+    const std::optional<double> measured =
+        measure_on(*this, circle,
+                   how.ends == check_ends::solved ? profile_value::in_subproblem : profile_value::measured);
     const internal_geometry& shape = circle.geometry();
     // A radius held or placed at a size too large to keep the resolution is met to the rounding of its
     // numbers; the host's keeps that of the largest it was told to change from.

@@ -55,7 +55,7 @@ bool left_with_its_set(const g_node& node) {
 // So is a node that another set holds through a copy, as the set of a spline holds each of its control
 // points, where a failure has put that set back: carried, the node would part from it.
 bool held_by_a_set_put_back(const g_node& node) {
-    return held_through_a_copy_by(node, [&](const g_node& set) {
+    return any_set_holding_a_copy_of(node, [&](const g_node& set) {
         return &set != node.parent_set() && left_where_a_failure_put_it(set);
     });
 }

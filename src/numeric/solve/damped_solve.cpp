@@ -76,7 +76,8 @@ const constraint_entry* first_unsatisfied_excluded_entry(const subproblem& sub) 
         if (!entry.equation || !entry.equation->is_excluded() || entry.node->as_e_node()) continue;
         // One whose value was bound repeats the others only if it holds where they put its ends.
         const bool bound = entry.state == entry_state::value_bound;
-        if (!entry.node->check_satisfied({.pass = check_pass::shared_value_only, .at_solved_ends = bound}))
+        if (!entry.node->check_satisfied({.pass = check_pass::shared_value_only,
+                                          .ends = bound ? check_ends::solved : check_ends::current}))
             return &entry;
         // One whose value was bound is judged once the piece is solved, by whether the piece kept its shape.
         if (bound) continue;

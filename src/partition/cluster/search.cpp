@@ -166,14 +166,14 @@ private:
     // split's relation that this split has since copied is this split's own to take back.
     bool holds_another_split(std::size_t i) const {
         node_set taken_back, own;
-        const node_stack copied = markers_[i]->copies();
+        const node_stack copied = markers_[i]->held_apart();
         for (g_node* copy : copied) {
             own.set(*copy);
             for (g_node* node : marked_component(*copy)) taken_back.set(*node);
         }
         for (std::size_t other = 0; other < markers_.size(); ++other) {
             if (other == i || !markers_[other]) continue;
-            const node_stack copies = markers_[other]->copies();
+            const node_stack copies = markers_[other]->held_apart();
             if (std::any_of(copies.begin(), copies.end(), [&](g_node* copy) {
                     return taken_back.is_set(*copy) && (other > i || !own.is_set(*copy));
                 }))

@@ -55,10 +55,7 @@ bool rejoined_by_its_set(const g_node& node) {
 // is one body with it, and no set of the node's own follows it later to bring the other along: it stays.
 bool rejoined_through_a_copy(const g_node& node) {
     if (!node.has_sub_nodes() || node.set_left_for_the_solve()) return false;
-    bool found = false;
-    for_each_copy_of(node,
-                     [&](const g_node& copy) { found = found || (copy.parent_set() && copy.proxy_flag()); });
-    return found;
+    return any_copy_of(node, [](const g_node& copy) { return copy.parent_set() && copy.proxy_flag(); });
 }
 
 bool unplaced_set(const g_node& set) { return set.is(node_status::unresolved); }
@@ -75,7 +72,7 @@ bool left_by_an_unplaced_set(const g_node& node) {
 bool held_by_an_unplaced_set(const g_node& node) {
     const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
     const g_node* set_of_source = source ? source->parent_set() : nullptr;
-    return (set_of_source && unplaced_set(*set_of_source)) || held_through_a_copy_by(node, unplaced_set);
+    return (set_of_source && unplaced_set(*set_of_source)) || any_set_holding_a_copy_of(node, unplaced_set);
 }
 
 // What a walk does with a node that an unplaced set holds through a copy: the mover stops at it, and the

@@ -6,6 +6,7 @@
 
 namespace rkn {
 
+class r_node;
 class relation_d_node;
 struct carried_sets;
 struct piece_motion;
@@ -21,9 +22,10 @@ public:
     virtual g_node* bound_node() const = 0;
     virtual g_node* bound_node_at(int i) const = 0;
     virtual g_node* proxied_at(int i) const = 0;
-    // What merging the split hands back to the sources: its copies, and for a copied offset the copy of its
-    // root, pushed in the order in which they were made.
-    virtual node_stack copies() const = 0;
+    // The nodes that the split holds apart from the nodes they stand for, and that merging it hands back to
+    // them, pushed in the order in which they were made. These are not always the copies that the split
+    // made: see the pair's.
+    virtual node_stack held_apart() const = 0;
 
     // Moves the piece and says whether the copies have landed. `motion` receives the move.
     virtual bool bound_transform(const solve_request& request, transform* motion = nullptr) = 0;
@@ -48,6 +50,7 @@ public:
 
 protected:
     split_marker(node_list& list, bool keeps_direction, relation_d_node* relation);
+    void demote_if_resolved();
 };
 
 class single_split_marker final : public split_marker {
@@ -58,7 +61,8 @@ public:
     g_node* bound_node() const override { return &copy_; }
     g_node* bound_node_at(int i) const override { return i == 0 ? &copy_ : nullptr; }
     g_node* proxied_at(int i) const override { return i == 0 ? copy_.proxied_node() : nullptr; }
-    node_stack copies() const override;
+    // The copy, and for a copied offset the copy of its root.
+    node_stack held_apart() const override;
     bool bound_transform(const solve_request& request, transform* motion = nullptr) override;
     bool left_behind() override;
     bool keeps_split(node_list* revisit = nullptr) override;
@@ -91,8 +95,9 @@ public:
     g_node* proxied_at(int i) const override;
     // The ends of the relation inside that are not those outside. Where the split was made, those are the
     // ends that it copied; a later split, of the graph or of a set, may since have moved an end of either
-    // relation onto a copy of its own. Which ends this split copied, as its carry needs, the flags still say.
-    node_stack copies() const override;
+    // relation onto a copy of its own. Which ends this split copied, as its carry needs, the flags
+    // (`first_is_copy_`, `second_is_copy_`) still say.
+    node_stack held_apart() const override;
     bool bound_transform(const solve_request& request, transform* motion = nullptr) override;
     bool left_behind() override;
     bool keeps_split(node_list* revisit = nullptr) override;
@@ -128,5 +133,17 @@ private:
 
 // Whether splitting a node into these two has made either of them solvable.
 bool copies_stay_apart(g_node& a, g_node& b);
+
+// While it lives, the radii that a component shares with other pieces are settled as if it were solved first.
+class shared_radius_trial {
+public:
+    explicit shared_radius_trial(g_node& node);
+    ~shared_radius_trial();
+    shared_radius_trial(const shared_radius_trial&) = delete;
+    shared_radius_trial& operator=(const shared_radius_trial&) = delete;
+
+private:
+    stack<r_node*> records_;
+};
 
 } // namespace rkn
