@@ -15,7 +15,9 @@
 #include "support/small_stack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -429,6 +431,32 @@ TEST(Evaluation, CarriesNoComponentOnWhereItsRecordWouldBreakARelationTheSolveMa
     }
 }
 
+// The ways in which the host has listed geometry moved before an evaluation. A standard re-evaluation goes on
+// from the plan of the evaluation before; a weighted one plans afresh.
+enum class listed_move { evaluate, re_evaluate, re_evaluate_on_plan, move };
+constexpr listed_move every_listed_move[] = {listed_move::evaluate, listed_move::re_evaluate,
+                                             listed_move::re_evaluate_on_plan, listed_move::move};
+
+// Shifts the named geometry, lists it and evaluates as `call` says; what the move answers, for a move.
+std::optional<RKN_m_and_e_outcome> shift_listed(host& h, const std::string& name, vec2 shift,
+                                                listed_move call) {
+    g_node* listed = h.g(name);
+    if (call == listed_move::move) {
+        double by[3][3] = {{1, 0, shift.x}, {0, 1, shift.y}, {0, 0, 1}};
+        double(*matrix)[3] = by;
+        return h.solver().move_and_evaluate(1, &listed, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE);
+    }
+    const vec2 put = h.at(name) + shift;
+    h[name].point = {put.x, put.y};
+    if (call == listed_move::re_evaluate)
+        h.solver().re_evaluate(1, &listed, 1, RKN_WEIGHTED_STANDARD_SOLVE);
+    else if (call == listed_move::re_evaluate_on_plan)
+        h.solver().re_evaluate(1, &listed, 1, RKN_STANDARD_SOLVE);
+    else
+        h.solver().evaluate(1, &listed, RKN_STANDARD_SOLVE);
+    return std::nullopt;
+}
+
 // The spline c runs from p to the middle of p and q and back, and its scalable set s hangs 10 from the fixed
 // origin. The host moves the circle g, which keeps 5 from c, by (-4.33, -5.26), and evaluates with g listed,
 // or has it moved so. The record turns the set and g about the origin until g points where the host put it;
@@ -447,26 +475,13 @@ TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
         distance k6 g c 5
         evaluate
     )";
-    // A standard re-evaluation goes on from the plan of the evaluation before; a weighted one plans afresh.
-    enum class flow { evaluate, re_evaluate, re_evaluate_on_plan, move };
-    for (const flow call : {flow::evaluate, flow::re_evaluate, flow::re_evaluate_on_plan, flow::move}) {
+    for (const listed_move call : every_listed_move) {
         SCOPED_TRACE(static_cast<int>(call));
         host h(sketch);
         const vec2 put = h.at("g") + vec2{-4.33, -5.26};
-        g_node* listed = h.g("g");
-        if (call == flow::move) {
-            double shift[3][3] = {{1, 0, -4.33}, {0, 1, -5.26}, {0, 0, 1}};
-            double(*matrix)[3] = shift;
-            EXPECT_EQ(h.solver().move_and_evaluate(1, &listed, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
-                      RKN_M_AND_E_SOLVED);
-        } else {
-            h["g"].point = {put.x, put.y};
-            if (call == flow::re_evaluate)
-                h.solver().re_evaluate(1, &listed, 1, RKN_WEIGHTED_STANDARD_SOLVE);
-            else if (call == flow::re_evaluate_on_plan)
-                h.solver().re_evaluate(1, &listed, 1, RKN_STANDARD_SOLVE);
-            else
-                h.solver().evaluate(1, &listed, RKN_STANDARD_SOLVE);
+        const std::optional<RKN_m_and_e_outcome> moved = shift_listed(h, "g", {-4.33, -5.26}, call);
+        if (moved) {
+            EXPECT_EQ(*moved, RKN_M_AND_E_SOLVED);
         }
         EXPECT_EQ(h.unsolved(), none);
         EXPECT_NEAR(cross(unit(h.at("g")), unit(put)), 0, 1e-9);
@@ -475,6 +490,36 @@ TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
         const vec2 p = h.at("p"), middle = (p + h.at("q")) / 2, g = h.at("g");
         const double along = std::clamp(dot(g - p, middle - p) / dot(middle - p, middle - p), 0.0, 1.0);
         EXPECT_NEAR(distance(g, p + along * (middle - p)), 5, 1e-8);
+    }
+}
+
+// Nothing is held. The set keeps a 2 from X, so the equal distance keeps g 2 from Y. The host moves g by
+// (-4.33, -5.26); the record carries g with Y, the far end of the distance that equals the set's, so the
+// distance, and with it the equality, holds where the host put g.
+TEST(Evaluation, CarriesBothEndsOfADistanceThatEqualsAnother) {
+    constexpr std::string_view sketch = R"(
+        line X 0 0 1 0
+        line Y 0 0 0 1
+        point a 5 2
+        point g 2 3
+        set s a X
+        equal_distance k a X g Y
+        evaluate
+    )";
+    for (const listed_move call : every_listed_move) {
+        SCOPED_TRACE(static_cast<int>(call));
+        host h(sketch);
+        const vec2 put = h.at("g") + vec2{-4.33, -5.26};
+        const std::optional<RKN_m_and_e_outcome> moved = shift_listed(h, "g", {-4.33, -5.26}, call);
+        if (moved) {
+            EXPECT_EQ(*moved, RKN_M_AND_E_SOLVED_EXACTLY);
+        }
+        EXPECT_EQ(h.unsolved(), none);
+        EXPECT_TRUE(lies_at(h.at("g"), put));
+        EXPECT_NEAR(std::abs(h.at("g").x - h.at("Y").x), 2, 1e-9);
+        const std::optional<double> miss = miss_of(h["k"]);
+        ASSERT_TRUE(miss.has_value());
+        EXPECT_LT(*miss, 1e-9);
     }
 }
 

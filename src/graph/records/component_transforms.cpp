@@ -30,7 +30,7 @@ public:
         const d_node& constraint = edge.constraint();
         // The condition of a spline prescribes an absolute direction or derivative.
         if (constraint.condition_object()) anchors.close();
-        if (constraint.value_link() || (!crosses_angles_ && constraint.is_angular())) return false;
+        if (!ties_a_free_component(constraint) || (!crosses_angles_ && constraint.is_angular())) return false;
         return !is_anchor(edge.far_node());
     }
     bool accept_term(half_edge& term) override { return !term.node().is_variable(); }

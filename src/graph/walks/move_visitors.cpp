@@ -241,6 +241,10 @@ bool keyed_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
     return true;
 }
 
+bool ties_a_free_component(const d_node& constraint) {
+    return !constraint.value_link() || constraint.is(d_type::distance);
+}
+
 bool set_or_apply_visitor::visit_node(g_node& node) {
     if (node.is_fixed_or_frozen()) return false;
     if (!node.parent_set()) node.compose_transform(motion_, true);
@@ -249,7 +253,7 @@ bool set_or_apply_visitor::visit_node(g_node& node) {
 
 bool set_or_apply_visitor::accept_constraint(half_edge& edge) {
     const d_node& constraint = edge.constraint();
-    return !constraint.value_link() && (crosses_angles_ || !constraint.is_angular()) &&
+    return ties_a_free_component(constraint) && (crosses_angles_ || !constraint.is_angular()) &&
            !edge.far_node().is_fixed_or_frozen();
 }
 

@@ -86,6 +86,11 @@ private:
     std::vector<g_node*> placed_copies_carried_;
 };
 
+// Whether the walks that find and carry a component that nothing pins down cross the constraint, angles
+// aside. A distance that equals others ties its two ends like a plain one: a rigid motion of both keeps it,
+// and so keeps it equal to the others. Any other shared value is not crossed.
+bool ties_a_free_component(const d_node& constraint);
+
 // Moves a component that nothing pins down; the walk ends at held geometry.
 class set_or_apply_visitor final : public component_visitor {
 public:
