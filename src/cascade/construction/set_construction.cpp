@@ -38,6 +38,14 @@ bool placed_onto_dependent_twin(const link& identity, const construction_run& ru
     }));
 }
 
+// Whether the twin is held by nothing but the identity: no set, no fixity, no other constraint. It is known
+// then only as the set's member is, through the identity itself.
+bool held_only_by(const link& identity) {
+    g_node& twin = *identity.to;
+    if (twin.parent_set() || is_anchor(twin)) return false;
+    return !own_links(twin).first_where([&](link other) { return other.constraint != identity.constraint; });
+}
+
 // Whether growing the set about the point would move none of its members: its points all lie there and its
 // lines all pass through it, so the size the set is left free to take holds nothing.
 bool size_moves_nothing_about(set_g_node& set, vec2 centre) {
@@ -184,11 +192,13 @@ verdict set_construction::by_identity(const link& edge) {
     // unless growing would move none of its members.
     if (run_.knows(set_, known::offset) || !run_.knows(set_, known::direction) || !member.is_point() ||
         (set_.is(geometry_kind::scalable_set) && !size_moves_nothing_about(set_, position_of(member)))) {
-        // The identity holds once the member is placed onto another twin, but where that twin is known only
-        // through this identity it is no more redundant than before: pruned, it would part member and twin.
+        // The identity holds once the member is placed onto another twin, or once the set is known and the
+        // twin with it, but where that twin is known only through this identity it is no more redundant than
+        // before: pruned, it would part member and twin.
         const verdict found = verify_or_defer(edge);
         const bool circular = found == verdict::redundant && (!is_anchor(edge) || run_.trial_set) &&
-                              !identical_without(edge) && placed_onto_dependent_twin(edge, run_);
+                              !identical_without(edge) &&
+                              (placed_onto_dependent_twin(edge, run_) || held_only_by(edge));
         // Nor is one that joins the two copies of a control point: either set may be taken as known while it
         // may still move.
         const bool shared = found == verdict::redundant && joins_copies_in_two_sets(edge);

@@ -75,6 +75,13 @@ bool held_by_an_unplaced_set(const g_node& node) {
     return (set_of_source && unplaced_set(*set_of_source)) || any_set_holding_a_copy_of(node, unplaced_set);
 }
 
+// A copy outside any set of a member that its set has rejoined stands where the set holds the member: a
+// cluster that moved the copy would carry off what the set is placed on, and the set does not follow it.
+bool copy_of_a_rejoined_member(const g_node& node) {
+    const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
+    return source && rejoined_by_its_set(*source);
+}
+
 // What a walk does with a node that an unplaced set holds through a copy: the mover stops at it, and the
 // check before the motion reaches it, so that the cluster can stay whole rather than move without it.
 enum class held_node { stops, reached };
@@ -203,7 +210,8 @@ void for_each_moved_node(g_node& start, cluster_relation relation, held_node hel
 bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation) {
     bool found = false;
     for_each_moved_node(start, relation, held_node::reached, [&](const g_node& node) {
-        found = found || left_where_a_failure_put_it(node) || held_by_an_unplaced_set(node);
+        found = found || left_where_a_failure_put_it(node) || held_by_an_unplaced_set(node) ||
+                copy_of_a_rejoined_member(node);
     });
     return found;
 }
