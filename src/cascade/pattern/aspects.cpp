@@ -47,14 +47,17 @@ void release_repeated_directions(structure_node& pair) {
         if (!spared || rival.to != &pair) rival.constraint->structure()->release_direction();
 }
 
-// Around a cycle of turned and parallel lines, the last direction follows from the others.
+// Around a cycle of turned and parallel lines, the last direction follows from the others. A pair that is
+// square says only that its steps turn a quarter or three quarters, so while the step is not known it is
+// the pair's direction that sets it, and the pair keeps it.
 void release_direction_cycles(pattern_node& pattern) {
     cycle_finder directions;
     for (structure_node* pair : pairs_of(pattern)) {
         const g_node &a = pair->first(), &b = pair->second();
         if (relates_direction(*pair) && !a.is(node_status::not_resolvable) &&
             !b.is(node_status::not_resolvable) &&
-            !directions.join(a, std::abs(a.direction_id()), b, std::abs(b.direction_id())))
+            !directions.join(a, std::abs(a.direction_id()), b, std::abs(b.direction_id())) &&
+            (pattern.step_known() || !perpendicular(pair->first(), pair->second())))
             pair->release_direction();
     }
 }
