@@ -101,5 +101,30 @@ TEST(SplineDefiningPoint, APointOnBothAtTheContactOfTwoSplinesIsTheContact) {
     EXPECT_NEAR(h.more("on_n").help_parameters[&h["n"]], h.more("t").help_parameters[&h["n"]], 1e-9);
 }
 
+// The same contact held at fixed places of both splines, and the point held at that place of u: the engine
+// says at once that the point's place on n is the contact's, and the point is the contact.
+TEST(SplineDefiningPoint, APointAtAFixedContactOfTwoSplinesSharesItsPlaceOnTheOther) {
+    host h("point a 0 0 \n point b 5 3 \n point c 10 0 \n point d 0 8 \n point e 5 4 \n point f 10 8 \n"
+           "point p 5.5 4.2 \n fix a c d e f");
+    ASSERT_EQ(add_quadratic_through(h, "n", {"a", "b", "c"}), RKN_BS_STATUS_OK);
+    ASSERT_EQ(add_quadratic_through(h, "u", {"d", "e", "f"}), RKN_BS_STATUS_OK);
+    h.constrain("t", RKN_TANGENT, {"n", "u"}, 0, {.help_parameters = {{&h["n"], 0.5}, {&h["u"], 0.5}}});
+    h.constrain("on_u", RKN_COINCIDENT, {"p", "u"}, 0, {.help_parameters = {{&h["u"], 0.5}}});
+    h.constrain("on_n", RKN_COINCIDENT, {"p", "n"}, 0, {.help_parameters = {{&h["n"], 0.55}}});
+    for (const auto& [constraint, curve] :
+         {std::pair{"t", "n"}, std::pair{"t", "u"}, std::pair{"on_u", "u"}}) {
+        p_node* place = h.solver().parameter_node(
+            &h.add_item({.name = std::string(constraint) + "_on_" + curve}, sketch::role::variable),
+            h.g(curve), h.d(constraint));
+        ASSERT_TRUE(place);
+        h.solver().fix(place);
+    }
+    h.evaluate();
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_TRUE(lies_at(h.at("b"), {5, 4}, 1e-9));
+    EXPECT_TRUE(lies_at(h.at("p"), {5, 4}, 1e-9));
+    EXPECT_NEAR(h.more("on_n").help_parameters[&h["n"]], 0.5, 1e-9);
+}
+
 } // namespace
 } // namespace rkn::test

@@ -351,6 +351,9 @@ TEST(Evaluation, GeometryThatTheHostBiasesAgainstChangeStaysWhereItIs) {
     static std::map<std::string, double> firm; // how unwilling the host is to see each geometry moved
     const char* points = "point a 0 0 \n point b 3 0 \n distance d a b 5";
     const char* drawn_the_other_way = "point b 3 0 \n point a 0 0 \n distance d a b 5";
+    // c and e keep one centre, so they stay or move together, as unwilling as the firmer of them.
+    const char* concentric = "circle c 0 0 3 \n circle e 0 0 5 \n concentric k c e \n radius rc c 3 \n"
+                             "radius re e 5 \n point a 4 0 \n coincident on a c";
     struct row {
         const char* sketch;
         std::map<std::string, double> firm;
@@ -364,6 +367,8 @@ TEST(Evaluation, GeometryThatTheHostBiasesAgainstChangeStaysWhereItIs) {
         {drawn_the_other_way, {{"b", 1}}, "a", "b"},
         {points, {{"a", 1}, {"b", 5}}, "a", "b"},
         {points, {{"a", 5}, {"b", 1}}, "b", "a"},
+        {concentric, {{"a", 1}, {"e", 5}}, "a", "c"},
+        {concentric, {{"a", 5}, {"e", 1}}, "c", "a"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.sketch + std::string(" with ") + std::to_string(r.firm.size()) + " firm, " + r.kept +

@@ -9,6 +9,8 @@
 #include "curves/placement/edge_record.h"
 #include "geometry/relations/symmetry_tests.h"
 
+#include <optional>
+
 namespace rkn {
 namespace {
 
@@ -116,6 +118,16 @@ private:
         return verdict::placed;
     }
 
+    // Where the image of the place at `place` on `curve` lies on `image`. The image of a spline or a
+    // parametric curve runs with it, place for place. Other curves keep no such order (a mirror takes an
+    // ellipse's places round the other way), so there the point is the mirror image of the place itself,
+    // which needs the curve and the axis known.
+    std::optional<vec2> mirrored_place(const link& curve, double place, const g_node& image) const {
+        if (curve->is_parametric_or_spline()) return image.geometry().point_at(place);
+        if (!run_.fully_knows(curve) || !run_.fully_knows(pair_.axis)) return std::nullopt;
+        return point_mirror_in_line(curve->geometry().point_at(place), pair_.axis.geometry());
+    }
+
     // The partner is held at a parameter of a curve whose image is fixed, so the point is there on that
     // image.
     verdict point_on_mirrored_curve(g_node& partner) const {
@@ -124,9 +136,9 @@ private:
             for (link mirror : place ? mirror_links(curve) : link_list()) {
                 const g_node* image = anchor_of(image_across(mirror));
                 if (!image || !identical(axis_of(mirror), pair_.axis)) continue;
-                work_.place(
-                    transform::translation_by(image->geometry().point_at(*place) - position_of(node_)),
-                    known::position);
+                const std::optional<vec2> there = mirrored_place(curve, *place, *image);
+                if (!there) continue;
+                work_.place(transform::translation_by(*there - position_of(node_)), known::position);
                 run_.use_both_parts(edge_);
                 run_.use_both_parts(mirror);
                 run_.use(curve).spent = true;

@@ -204,6 +204,9 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
 TEST(MirroredFigures, AnImagePinnedOnAnEllipseHoldsOnlyAtTheMirroredPlace) {
     const std::string about_its_axis = "line x 0 0 1 0 \n fix x \n ellipse e 0 0 1 0 6 3 \n fix e \n"
                                        "point p 5.2 1.4 \n point q 5.3 -1.5 \n symmetric s p q x \n";
+    const std::string across_a_vertical_axis =
+        "line x 0 -10 0 1 \n fix x \n ellipse e -6 0 1 0 6 3 \n fix e \n ellipse f 6 0 -1 0 6 3 \n"
+        "symmetric t e f x \n point p -0.8 1.4 \n point q 0.8 1.5 \n symmetric s p q x";
     const struct {
         std::string sketch;
         const char* image_curve;
@@ -218,9 +221,8 @@ TEST(MirroredFigures, AnImagePinnedOnAnEllipseHoldsOnlyAtTheMirroredPlace) {
         {about_its_axis + "ellipse f 0 0 1 0 6 3 \n coincident k e f \n symmetric t e f x", "f", 0.5 + pi,
          false},
         // A second ellipse across a vertical axis.
-        {"line x 0 -10 0 1 \n fix x \n ellipse e -6 0 1 0 6 3 \n fix e \n ellipse f 6 0 -1 0 6 3 \n"
-         "symmetric t e f x \n point p -0.8 1.4 \n point q 0.8 1.5 \n symmetric s p q x",
-         "f", -0.5, true},
+        {across_a_vertical_axis, "f", -0.5, true},
+        {across_a_vertical_axis, "f", 0.5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sketch + " on " + c.image_curve + " at " + std::to_string(c.image_place));
