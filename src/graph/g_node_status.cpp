@@ -253,6 +253,17 @@ private:
     std::vector<const g_node*> done_;
 };
 
+// Whether a node that a failure leaves unchanged takes back with it the sets that hold it through copies. A
+// set that holds the node through a copy holds it in its body, so it goes back with the node; but not in a
+// move. A move, once solved, looks for a set that the solve left apart from a node that it holds or holds a
+// copy of, and then fails as a whole, which takes everything back to where the move began (`run_move`). A
+// set put back here would be whole again when the move looks, and the move would report as solved a motion
+// that it did not carry out.
+bool takes_back_the_sets_holding_it(const g_node& node) {
+    const partition* owner = node.owner_partition();
+    return owner && owner->kind != evaluation_kind::move;
+}
+
 } // namespace
 
 bool carried_by_a_dragged_set(const g_node& node) {
@@ -283,14 +294,10 @@ void put_back_with_the_sets_holding_it(g_node& node) {
     bodies.sets_holding(node);
 }
 
-// A set that holds the node through a copy holds it in its body, so the node goes back with that set. A move
-// begins its pass where the host's motion put the listed nodes and what they carry, and itself finds a set
-// that the solve left apart from what it holds, and fails: there the node goes back with its own set alone.
 void g_node::set_not_changed(bool move_back) {
     const bool back = move_back && (!is_fixed_or_frozen() || dragged_out_of_its_set(*this) ||
                                     carried_by_a_dragged_set(*this));
-    const partition* owner = back ? owner_partition() : nullptr;
-    if (owner && owner->kind != evaluation_kind::move)
+    if (back && takes_back_the_sets_holding_it(*this))
         put_back_with_the_sets_holding_it(*this);
     else if (back)
         put_back(*this);

@@ -1,6 +1,7 @@
 #include "core/engine_core.h"
 #include "geometry/internal_geometry.h"
 #include "graph/analysis/definedness.h"
+#include "graph/constraints/d_node.h"
 #include "host/context.h"
 #include "partition/counts.h"
 #include "partition/partition.h"
@@ -269,6 +270,44 @@ TEST(Statuses, CountADistanceForAPointOnlyOnceItsVariableIsWellDefined) {
     for (const auto& [variable, expected] : cases) {
         host h(held_point + variable + "\n evaluate");
         EXPECT_EQ(h.status("c"), expected) << variable;
+    }
+}
+
+// A constraint that the plan left as a repeat and the publication settled at a failure of what it repeats
+// takes the plan's status back at the start of the next pass, so that the pass reads it as the same repeat. A
+// failure of its own since the settling, or a new plan, leaves only the failure to forget; a settling at no
+// failure leaves nothing to take back.
+TEST(Statuses, GiveARepeatSettledAtAFailureItsPlannedStatusBackAtTheNextPass) {
+    using s = node_status;
+    enum class between { nothing, own_failure, new_plan };
+    const struct {
+        const char* what;
+        node_status planned, settled;
+        between then;
+        node_status next_pass;
+    } cases[] = {
+        {"redundant, over defined", s::redundant, s::over_defined, between::nothing, s::redundant},
+        {"pruned, not consistent", s::pruned, s::not_consistent_other, between::nothing, s::pruned},
+        {"failed on its own", s::redundant, s::over_defined, between::own_failure, s::resolved},
+        {"planned again", s::redundant, s::over_defined, between::new_plan, s::resolved},
+        {"settled at no failure", s::redundant, s::well_defined, between::nothing, s::well_defined},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        host h("point a 0 0 \n point b 3 0 \n distance d a b 3 \n evaluate");
+        d_node& d = *h.d("d");
+        d.set_status(one.planned);
+        d.settle_from_plan(one.settled);
+        ASSERT_EQ(d.status(), one.settled);
+        if (one.then == between::own_failure) d.set_status(s::not_consistent_dimensions);
+        if (one.then == between::new_plan) {
+            // The new plan reads the constraint over defined again, as the settling had left it.
+            d.reset();
+            d.set_status(one.settled);
+        }
+        d.reset_public_status();
+        EXPECT_EQ(d.status(), one.next_pass) << "reads " << node_status_name(d.status());
+        EXPECT_EQ(d.public_status, d_status::unknown);
     }
 }
 

@@ -246,8 +246,10 @@ public:
 
 private:
     int number_ = 0;
-    // Set by `settle_from_plan`: the plan's status, and the one that the publication settled it at. Unknown
-    // where nothing is to be taken back. Bytes, which fit beside the number.
+    // Set by `settle_from_plan`: the plan's status, and the one that the publication settled it at. The
+    // plan's status is unknown where nothing is to be taken back, and the settled one is read only while it
+    // is known: a new plan or the start of a pass forgets the first, and leaves the second as it was. Bytes,
+    // which fit beside the number.
     packed_status planned_status_;
     packed_status settled_status_;
 
