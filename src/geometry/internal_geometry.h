@@ -551,8 +551,8 @@ private:
     // the calls after would go on from there with the set's shape changed by that gap.
     void return_held_copy_to_last_call_end();
     // The two ways of `settle_line_keeping_place`: the step back that leads to where the copy stands, for a
-    // gap past the rounding of the place off a source that stays (whether it took it); and the start kept, as
-    // a point keeps it, by the gap that a short call left.
+    // gap past the rounding of the place off a source that stays (it answers whether it took that gap); and
+    // the start kept, as a point keeps it, by the gap that a short call left.
     bool start_line_where_copy_stands(const transform& motion, const transform& source_back, vec2 now,
                                       vec2 direction);
     void keep_line_start(vec2 end, vec2 end_direction, vec2 now, vec2 direction);

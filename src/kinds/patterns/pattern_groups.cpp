@@ -126,7 +126,9 @@ bool settle_pattern_groups(circular_pattern_node& pattern) {
         divisor = std::gcd(divisor, static_cast<int>(group.size()));
         longest = std::max(longest, static_cast<int>(group.size()));
     }
-    // A closing step longer than every cycle still folds one whose length it does not divide.
+    // The number of instances in a turn divides the closing step and every cycle. Where their greatest
+    // common divisor is smaller than the longest cycle, the cycles longer than it fold, whether the closing
+    // step is shorter or longer than they are.
     if (closing == 0 || divisor == longest) return false;
 
     constraint_ring& internal = pattern.owner_partition()->internal_constraint_list;

@@ -67,11 +67,10 @@ std::optional<transform> grown_about_the_foot(const scalable_set_g_node& set, co
 }
 
 // The similarity for copies of a line and of a point, in either order, that no rigid motion carries onto
-// their sources: the
-// point has moved nearer the line or farther from it than the split left it, which a scalable set takes as a
-// scale. The line's copy is carried onto the line with the point's copy level with its point, and the set
-// grows onto the point about its foot on the line; only a motion that the set takes as it is asked, and that
-// lands both copies, will do.
+// their sources: the point has moved nearer the line or farther from it than the split left it, which a
+// scalable set takes as a scale. The line's copy is carried onto the line with the point's copy level with
+// its point, and the set grows onto the point about its foot on the line; only a motion that the set takes as
+// it is asked, and that lands both copies, will do.
 std::optional<transform> similarity_onto_line_and_point(const g_node& a, const g_node& b) {
     const bool line_first = a.geometry().shape() == shape_class::line;
     const g_node &line = line_first ? a : b, &point = line_first ? b : a;
