@@ -286,12 +286,15 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved) {
     if (!copies) return;
     if (!drag_start_) drag_start_ = std::make_unique<drag_start>();
     const vec2 now = source.generic_point(coords::base), direction = source.line_direction(coords::base);
-    // A source whose records hold no motion leaves the copy's own record all that the copy is off it, and a
-    // gap past the rounding of the place then starts the next call where the copy stands. Elsewhere the copy
-    // keeps its start, as a point does, and takes only the gap that its own call left.
+    // Where the source's records hold no motion, the copy's own record holds all that the copy is off it, and
+    // a gap past the rounding of the place then starts the next call where the copy stands. Elsewhere the
+    // copy keeps its start, as a point does, and takes only the gap that its own call left. The dragged
+    // line's source holds its motion on some drags and none on others; the split follows what it holds, and
+    // where that comes from is not traced.
     const bool source_stays = source_back.is_identity(precision::rounding);
-    if (!(source_stays && start_line_where_copy_stands(motion, source_back, now, direction)) && kept)
-        keep_line_start(end, end_direction, now, direction);
+    const bool started_where_copy_stands =
+        source_stays && took_line_start_where_copy_stands(motion, source_back, now, direction);
+    if (!started_where_copy_stands && kept) carry_line_start_to_call_end(end, end_direction, now, direction);
     const transform& back = held.record(record_slot::previous);
     drag_start_->step_back = back;
     drag_start_->place = back.apply_point(now);
@@ -301,8 +304,11 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved) {
     drag_start_->held = false;
 }
 
-bool internal_geometry::start_line_where_copy_stands(const transform& motion, const transform& source_back,
-                                                     vec2 now, vec2 direction) {
+// Whether the step back now leads to where the copy stands: only for a gap within the resolution and past
+// the rounding of the place.
+bool internal_geometry::took_line_start_where_copy_stands(const transform& motion,
+                                                          const transform& source_back, vec2 now,
+                                                          vec2 direction) {
     const vec2 left = motion.apply_point(source_back.apply_point(now));
     // A line's copy is off its source only across it, and by the angle between the two.
     const double gap = std::abs(cross(direction, left - now)),
@@ -321,7 +327,9 @@ bool internal_geometry::start_line_where_copy_stands(const transform& motion, co
     return true;
 }
 
-void internal_geometry::keep_line_start(vec2 end, vec2 end_direction, vec2 now, vec2 direction) {
+// The step back moved by the gap that a short call left, so that the next call starts the copy where this
+// one left it.
+void internal_geometry::carry_line_start_to_call_end(vec2 end, vec2 end_direction, vec2 now, vec2 direction) {
     // Only a call that moved the copy less than the resolution can leave a gap that the next call would walk
     // further, and it is settled even within the rounding of the place: taken afresh at each call, it holds
     // the rounding of one call only, while a gap that small, left at every call, would gather.
@@ -329,6 +337,7 @@ void internal_geometry::keep_line_start(vec2 end, vec2 end_direction, vec2 now, 
                             std::abs(cross(drag_start_->end_direction, end_direction)) <= res_angular();
     const double gap = std::abs(cross(direction, end - now)),
                  turn = std::abs(cross(direction, end_direction));
+    // Exactly no gap and no turn is the one call that leaves nothing to carry: any other, however small, is.
     if (!short_call || gap > res_linear() || turn > res_angular() || (gap == 0 && turn == 0)) return;
     // The step back leads from the source across onto where the call left the copy, and back from there. A
     // slide along the line is no part of its place, and a step back that took one would slide the set.

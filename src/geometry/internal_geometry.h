@@ -551,11 +551,11 @@ private:
     // the calls after would go on from there with the set's shape changed by that gap.
     void return_held_copy_to_last_call_end();
     // The two ways of `settle_line_keeping_place`: the step back that leads to where the copy stands, for a
-    // gap past the rounding of the place off a source that stays (it answers whether it took that gap); and
-    // the start kept, as a point keeps it, by the gap that a short call left.
-    bool start_line_where_copy_stands(const transform& motion, const transform& source_back, vec2 now,
-                                      vec2 direction);
-    void keep_line_start(vec2 end, vec2 end_direction, vec2 now, vec2 direction);
+    // gap past the rounding of the place off a source that stays, which answers whether it took that step
+    // back; and the step back moved by the gap that a short call left, as a point's is.
+    bool took_line_start_where_copy_stands(const transform& motion, const transform& source_back, vec2 now,
+                                           vec2 direction);
+    void carry_line_start_to_call_end(vec2 end, vec2 end_direction, vec2 now, vec2 direction);
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
     // The values that a record may be known to hold without its storage: the identity, which a reset gives,
