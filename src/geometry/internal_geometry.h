@@ -545,7 +545,8 @@ private:
     void edit_mode_record(bool track, Edit edit);
     pooled_transform& made_side_buffer();
     pooled_transform& made_settled_side_buffer();
-    void take_back_tracked_motion(); // from the mode's record, as the pass that tracked it ends
+    void take_back_tracked_motion();           // from the mode's record, as the pass that tracked it ends
+    void carry_pass_along(const transform& t); // see `carrying_pass_along`
     // A copy that `settle_keeping_place` holds off its source, put back to where the last call left it: the
     // step back undone would put it on its source's numbers, off its set by the gap that the call left, and
     // the calls after would go on from there with the set's shape changed by that gap.

@@ -431,8 +431,26 @@ void internal_geometry::set_mode_transform_absorbing(transform t, bool track) {
 }
 
 void internal_geometry::compose_mode_transform(const transform& t, bool track) {
+    if (carrying_pass_along && current_position_mode() == position_mode::incremental)
+        return carry_pass_along(t);
     // By value: t may be the very record that is being edited.
     edit_mode_record(track, [t](transform& edited) { edited.then(t); });
+}
+
+// A motion that carries the whole pass along, as the component records give it once the solve is done. The
+// step back moves with the geometry, and the record and the motion tracked so far in the pass are seen from
+// there, so that the place is the one that composing t would give. The next pass then starts where this one
+// would have started had the host put the geometry there, and replays the tracked motion as carried. Composed
+// after the record alone, t would count as the pass's own motion, which the next pass steps back from: with
+// nothing listed to carry the geometry on again, it would go back to where the solve left it, or, where it
+// replays the tracked motion onto geometry that t kept, be carried on a second time.
+void internal_geometry::carry_pass_along(const transform& t) {
+    const transform back = inverted(t);
+    transform& step_back = record(record_slot::previous);
+    step_back = compose(t, step_back);
+    transform& kept = mode_record();
+    kept = compose(t, compose(kept, back));
+    if (side_buffer_) static_cast<transform&>(*side_buffer_) = compose(t, compose(*side_buffer_, back));
 }
 
 void internal_geometry::compose_mode_transform_absorbing(transform t, bool track) {

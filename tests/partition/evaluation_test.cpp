@@ -495,6 +495,18 @@ TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
         const vec2 p = h.at("p"), middle = (p + h.at("q")) / 2, g = h.at("g");
         const double along = std::clamp(dot(g - p, middle - p) / dot(middle - p, middle - p), 0.0, 1.0);
         EXPECT_NEAR(distance(g, p + along * (middle - p)), 5, 1e-8);
+        // With nothing changed and nothing listed, a re-evaluation leaves every geometry where it stands.
+        for (int again = 0; again < 2; ++again) {
+            SCOPED_TRACE(again);
+            const vec2 kept_g = h.at("g"), kept_p = h.at("p"), kept_q = h.at("q");
+            const double kept_radius = h.radius("g");
+            h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
+            EXPECT_EQ(h.unsolved(), none);
+            EXPECT_LT(distance(h.at("g"), kept_g), 1e-9);
+            EXPECT_LT(distance(h.at("p"), kept_p), 1e-9);
+            EXPECT_LT(distance(h.at("q"), kept_q), 1e-9);
+            EXPECT_NEAR(h.radius("g"), kept_radius, 1e-9);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/heap_sort.h"
+#include "geometry/position_mode.h"
 #include "graph/constraints/d_node.h"
 #include "graph/walks/move_visitors.h"
 #include "host/context.h"
@@ -116,6 +117,7 @@ void component_transform_record::take_back() {
 }
 
 void component_transform_record::move_component(const transform& motion) {
+    const scoped_value whole_pass(carrying_pass_along, true);
     set_or_apply_visitor move(motion, crosses_angles_);
     visit_component(start_, move);
 }
