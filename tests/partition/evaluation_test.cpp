@@ -462,6 +462,25 @@ std::optional<RKN_m_and_e_outcome> shift_listed(host& h, const std::string& name
     return std::nullopt;
 }
 
+// Moves the named geometry by `shift` in each listed way, on a fresh host of the sketch, and hands `check`
+// the host and where the host put the geometry, once a move has answered `answer` and every constraint reads
+// solved.
+template <typename Check>
+void after_each_listed_move(std::string_view sketch, const std::string& name, vec2 shift,
+                            RKN_m_and_e_outcome answer, Check check) {
+    for (const listed_move call : every_listed_move) {
+        SCOPED_TRACE(static_cast<int>(call));
+        host h(sketch);
+        const vec2 put = h.at(name) + shift;
+        const std::optional<RKN_m_and_e_outcome> moved = shift_listed(h, name, shift, call);
+        if (moved) {
+            EXPECT_EQ(*moved, answer);
+        }
+        EXPECT_EQ(h.unsolved(), none);
+        check(h, put);
+    }
+}
+
 // The spline c runs from p to the middle of p and q and back, and its scalable set s hangs 10 from the fixed
 // origin. The host moves the circle g, which keeps 5 from c, by (-4.33, -5.26), and evaluates with g listed,
 // or has it moved so. The record turns the set and g about the origin until g points where the host put it;
@@ -480,15 +499,7 @@ TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
         distance k6 g c 5
         evaluate
     )";
-    for (const listed_move call : every_listed_move) {
-        SCOPED_TRACE(static_cast<int>(call));
-        host h(sketch);
-        const vec2 put = h.at("g") + vec2{-4.33, -5.26};
-        const std::optional<RKN_m_and_e_outcome> moved = shift_listed(h, "g", {-4.33, -5.26}, call);
-        if (moved) {
-            EXPECT_EQ(*moved, RKN_M_AND_E_SOLVED);
-        }
-        EXPECT_EQ(h.unsolved(), none);
+    after_each_listed_move(sketch, "g", {-4.33, -5.26}, RKN_M_AND_E_SOLVED, [](host& h, vec2 put) {
         EXPECT_NEAR(cross(unit(h.at("g")), unit(put)), 0, 1e-9);
         EXPECT_GT(dot(h.at("g"), put), 0);
         EXPECT_NEAR(length(h.at("q")), 10, 1e-9);
@@ -507,7 +518,7 @@ TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
             EXPECT_LT(distance(h.at("q"), kept_q), 1e-9);
             EXPECT_NEAR(h.radius("g"), kept_radius, 1e-9);
         }
-    }
+    });
 }
 
 // Nothing is held. The set keeps a 2 from X, so the equal distance keeps g 2 from Y. The host moves g by
@@ -523,21 +534,13 @@ TEST(Evaluation, CarriesBothEndsOfADistanceThatEqualsAnother) {
         equal_distance k a X g Y
         evaluate
     )";
-    for (const listed_move call : every_listed_move) {
-        SCOPED_TRACE(static_cast<int>(call));
-        host h(sketch);
-        const vec2 put = h.at("g") + vec2{-4.33, -5.26};
-        const std::optional<RKN_m_and_e_outcome> moved = shift_listed(h, "g", {-4.33, -5.26}, call);
-        if (moved) {
-            EXPECT_EQ(*moved, RKN_M_AND_E_SOLVED_EXACTLY);
-        }
-        EXPECT_EQ(h.unsolved(), none);
+    after_each_listed_move(sketch, "g", {-4.33, -5.26}, RKN_M_AND_E_SOLVED_EXACTLY, [](host& h, vec2 put) {
         EXPECT_TRUE(lies_at(h.at("g"), put));
         EXPECT_NEAR(std::abs(h.at("g").x - h.at("Y").x), 2, 1e-9);
         const std::optional<double> miss = miss_of(h["k"]);
         ASSERT_TRUE(miss.has_value());
         EXPECT_LT(*miss, 1e-9);
-    }
+    });
 }
 
 TEST(Evaluation, ALargeTurnCarriesWhatHangsOnItRoundInSteps) {
