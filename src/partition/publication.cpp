@@ -229,7 +229,8 @@ enum class on_broken {
     only_note,           // a trial of the geometry: nothing changes, the verdict alone says so
 };
 
-// Measures again what is reported as solved. What fails is not consistent, and its geometry goes back.
+// Measures again what is reported as solved. What fails is not consistent, and `on_broken` says what then
+// becomes of its geometry.
 class verification {
 public:
     // The constraints out of the graph come second, in their order in the list. Measuring moves no
@@ -237,10 +238,10 @@ public:
     // list's order, the constraints with help positions, if asked to: measuring makes no help position.
     // Where the walk before it found the constraints out of the graph, in the list's order, and none has
     // moved in or out since, `known_detached` has them, and the walk leaves the half-edges unread.
-    verification(partition& p, bool judge, bool finds_help_positions,
+    verification(partition& p, judgement judged, bool finds_help_positions,
                  const constraint_stack* known_detached = nullptr,
                  on_broken effect = on_broken::lower_and_move_back)
-        : judge_(judge), effect_(effect) {
+        : judge_(judged == judgement::with_verdict), effect_(effect) {
         if (known_detached) {
             const auto& detached = known_detached->oldest_first();
             int next = 0;
@@ -348,13 +349,13 @@ enum class recheck_round { first, second, closing };
 constexpr recheck_round recheck_rounds[] = {recheck_round::first, recheck_round::second,
                                             recheck_round::closing};
 
-recheck_outcome recheck(partition& p, bool judge, const findings_for_recheck& published,
+recheck_outcome recheck(partition& p, judgement judged, const findings_for_recheck& published,
                         bool finds_help_positions = false) {
     recheck_outcome outcome;
     bool something_broke = published.broken;
     for (const recheck_round round : recheck_rounds) {
         const bool first = round == recheck_round::first, closing = round == recheck_round::closing;
-        verification checked(p, judge, first && finds_help_positions, first ? &published.detached : nullptr,
+        verification checked(p, judged, first && finds_help_positions, first ? &published.detached : nullptr,
                              closing ? on_broken::lower : on_broken::lower_and_move_back);
         if (first) outcome.with_help_positions = std::move(checked.with_help_positions);
         outcome.result.all_hold = checked.all_hold;
@@ -421,7 +422,9 @@ bool curves_follow_their_geometry(partition& p) {
 // where the geometry now stands. It measures as the re-check does, once the curves follow their geometry,
 // and changes nothing.
 bool recheck_would_hold(partition& p, const findings_for_recheck& published) {
-    return verification(p, /*judge=*/true, false, &published.detached, on_broken::only_note).all_hold;
+    return verification(p, judgement::with_verdict, /*finds_help_positions=*/false, &published.detached,
+                        on_broken::only_note)
+        .all_hold;
 }
 
 // Whether the component records have just carried the geometry on, beyond where the solve left it.
@@ -441,8 +444,7 @@ publication_result publish(partition& p, publication_mode mode, judgement judged
     }
     const constraint_stack internal_with_help_positions = update_sign_codes(p);
 
-    const bool judge = judged == judgement::with_verdict;
-    auto [result, with_help_positions] = recheck(p, judge, published, /*finds_help_positions=*/true);
+    auto [result, with_help_positions] = recheck(p, judged, published, /*finds_help_positions=*/true);
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);
@@ -478,7 +480,7 @@ bool publish_with_component_records(partition& p, publication_mode mode) {
     return all_hold;
 }
 
-void publish_and_recheck_statuses(partition& p) { recheck(p, false, publish_once(p)); }
+void publish_and_recheck_statuses(partition& p) { recheck(p, judgement::statuses_only, publish_once(p)); }
 
 bool finish_partition_statuses(partition& p, bool saved_state) {
     findings_for_recheck published;
@@ -490,7 +492,8 @@ bool finish_partition_statuses(partition& p, bool saved_state) {
         for (d_node& constraint : p.constraint_list)
             if (constraint.has_help_positions()) with_help_positions.push(&constraint);
     } else {
-        recheck_outcome outcome = recheck(p, false, published, /*finds_help_positions=*/true);
+        recheck_outcome outcome =
+            recheck(p, judgement::statuses_only, published, /*finds_help_positions=*/true);
         changed = outcome.result.republished;
         with_help_positions = std::move(outcome.with_help_positions);
     }

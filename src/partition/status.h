@@ -24,7 +24,8 @@ void compute_status_of_unmoved_partition(partition& p);
 
 struct publication_result {
     bool republished = false; // something failed its re-check, or a spline could not be brought up to date
-    bool all_hold = true; // no constraint is violated or unsolved; only found out when `judge` is asked for
+    bool all_hold =
+        true; // no constraint is violated or unsolved; found out only with `judgement::with_verdict`
 };
 
 // Whether a publication also finds out whether every constraint holds (`publication_result::all_hold`).
