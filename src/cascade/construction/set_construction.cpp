@@ -38,12 +38,23 @@ bool placed_onto_dependent_twin(const link& identity, const construction_run& ru
     }));
 }
 
-// Whether the twin is held by nothing but the identity: no set, no fixity, no other constraint. It is known
-// then only as the set's member is, through the identity itself.
-bool held_only_by(const link& identity) {
-    g_node& twin = *identity.to;
-    if (twin.parent_set() || is_anchor(twin)) return false;
-    return !own_links(twin).first_where([&](link other) { return other.constraint != identity.constraint; });
+// Whether the twin is known only as the set's member is, through the identity itself: neither it nor what
+// other identities make one with it lies in a set or is fixed, and none of their other constraints has served
+// the run. A constraint that only reaches the twin, as a distance to known geometry does, leaves it where the
+// identity put it.
+bool known_only_through(const link& identity, const construction_run& run) {
+    const auto independent = [&](g_node& twin) {
+        if (twin.parent_set() || is_anchor(twin)) return true;
+        return static_cast<bool>(own_links(twin).first_where([&](link other) {
+            return other.constraint != identity.constraint && !other.constraint->bundle &&
+                   run.has_served(other);
+        }));
+    };
+    if (independent(*identity.to)) return false;
+    const auto other_identity = [&](link step) {
+        return step.constraint != identity.constraint && step.constraint->bundle;
+    };
+    return !find_path(*identity.to, other_identity, independent).has_value();
 }
 
 // Whether growing the set about the point would move none of its members: its points all lie there and its
@@ -198,7 +209,7 @@ verdict set_construction::by_identity(const link& edge) {
         const verdict found = verify_or_defer(edge);
         const bool circular = found == verdict::redundant && (!is_anchor(edge) || run_.trial_set) &&
                               !identical_without(edge) &&
-                              (placed_onto_dependent_twin(edge, run_) || held_only_by(edge));
+                              (placed_onto_dependent_twin(edge, run_) || known_only_through(edge, run_));
         // Nor is one that joins the two copies of a control point: either set may be taken as known while it
         // may still move.
         const bool shared = found == verdict::redundant && joins_copies_in_two_sets(edge);

@@ -38,6 +38,15 @@ transform onto_line(const link& edge) {
 
 bool is_point_identity(const link& edge) { return edge.constraint->bundle && edge.from->is_point(); }
 
+// A point of the set put on its twin where another point of the set already goes turns the set about
+// nothing: the two members stay on one spot, and together they take only the freedoms of one.
+bool repeats_a_place(const link& edge, const std::vector<link>& placing) {
+    return is_point_identity(edge) && std::any_of(placing.begin(), placing.end(), [&](const link& taken) {
+               return is_point_identity(taken) &&
+                      points_coincide(taken.from->geometry(), edge.from->geometry());
+           });
+}
+
 // Where a set and its members stand, so that a trial the placement turns down leaves nothing behind: a
 // constraint that holds only where that trial put the set is not held by what the placement took.
 class set_position {
@@ -227,13 +236,19 @@ bool set_construction::place_rigid_set() {
     if (deferred_.empty()) return true;
     const int needed = 3 - run_.knows(set_, known::direction) - 2 * run_.knows(set_, known::offset);
     order_by_freedoms();
-    std::vector<link> placing;
+    std::vector<link> placing, repeating;
     int taken = 0;
     do {
-        placing.push_back(deferred_.back());
+        const link next = deferred_.back();
         deferred_.pop_back();
-        taken += freedoms_taken(placing.back());
+        if (repeats_a_place(next, placing)) {
+            repeating.push_back(next);
+            continue;
+        }
+        placing.push_back(next);
+        taken += freedoms_taken(next);
     } while (taken < needed && placing.size() < 3 && !deferred_.empty());
+    deferred_.insert(deferred_.end(), repeating.rbegin(), repeating.rend());
     if (taken < needed && placing.size() == 1) place_by_one_identity(placing[0]);
     if (taken < needed || place_on_parallel_lines(placing)) return true;
 

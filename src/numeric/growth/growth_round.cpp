@@ -489,7 +489,8 @@ bool growth_set::check_split(split_marker& split, const growth_lists& round) {
     const bool both_in = round.has(copy) && round.has(source);
     if (both_in && copy.parent_set() && !source.parent_set() && !split.is_split_pair()) return true;
     if (!split_stays_free(split, round, chains)) return false;
-    if (!both_in || copy.parent_set() || source.parent_set()) touched.set(split);
+    // Without a relation nothing in the sub-problem holds the copy onto its source, though it moves both.
+    if (!both_in || copy.parent_set() || source.parent_set() || !split.relation) touched.set(split);
     return true;
 }
 
