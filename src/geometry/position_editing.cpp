@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -28,10 +29,17 @@ transform offsets_after(const transform& first, const transform& second) {
             .offset1 = first.offset1 * second.scale + second.offset1};
 }
 
-// All but the offsets. Inline, as the readers of composed motions are the busiest code of all.
+// Units in the last place by which a turn composed with its inverse may leave the cosine short of one.
+constexpr double inverse_turn_rounding = 16 * std::numeric_limits<double>::epsilon();
+
+// All but the offsets. Inline, as the readers of composed motions are the busiest code of all. A record
+// composed with the inverse of the step back, as a geometry put back where the host has it holds them, turns
+// by nothing, but the cosine may round short of one with no sine: read as it stands, that scales the
+// geometry about the origin by the rounding, which far out is a motion of its own.
 [[gnu::always_inline]] inline transform motion_after(const transform& first, const transform& second) {
     const vec2 moved = second.apply_point(first.translation());
-    const transform turn = turn_after(first, second);
+    transform turn = turn_after(first, second);
+    if (turn.sin == 0 && std::abs(turn.cos - 1) <= inverse_turn_rounding) turn.cos = 1;
     return {
         .scale = first.scale * second.scale, .cos = turn.cos, .sin = turn.sin, .tx = moved.x, .ty = moved.y};
 }

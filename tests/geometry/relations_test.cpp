@@ -335,7 +335,7 @@ TEST(Pairs, AreTheKnownOnesAndNoMoreThanAsked) {
 
 // A geometry put back where its pass began, its record the inverse of its step back, is not changed, however
 // far it lies beyond the numbers that the pass worked in: the two records compose to a turn whose cosine
-// rounds short of one. A move of a thousandth there is still told.
+// would round short of one, and is read as no turn at all. A move of a thousandth there is still told.
 TEST(HostNotice, AGeometryPutBackFarFromWhereItsPassWorkedIsNotChanged) {
     const partition_tolerance fine{.length_tolerance = 4e-12};
     const scoped_value in_partition(current_partition_tolerance, &fine);
@@ -348,7 +348,8 @@ TEST(HostNotice, AGeometryPutBackFarFromWhereItsPassWorkedIsNotChanged) {
     for (internal_geometry* g : std::initializer_list<internal_geometry*>{&point, &circle}) {
         g->record(record_slot::previous) = step_back;
         g->record(record_slot::solved) = *inverse(step_back);
-        ASSERT_NE(g->mode_transform().cos, 1.0);
+        EXPECT_EQ(g->mode_transform().cos, 1.0);
+        EXPECT_EQ(g->generic_point(), far);
         EXPECT_FALSE(changed_for_host(*g)) << static_cast<int>(g->kind());
         g->translate_mode_transform({1e-3, 0});
         EXPECT_TRUE(changed_for_host(*g)) << static_cast<int>(g->kind());

@@ -50,13 +50,16 @@ private:
     std::vector<half_edge*> attached_;
 };
 
-// Takes a node back to where the pass started; one that is dragged, to where the host has put it.
-void rewind(g_node& node) {
+// Takes a node back to where the pass started; one that is dragged, to where the host has put it. A
+// re-evaluation starts its pass from where the evaluation before began: a node put back there would be
+// solved afresh from a place that the host no longer shows, and an unchanged sketch would land elsewhere at
+// every re-evaluation. There the node goes back to where the host has it, as a failure puts it back.
+void rewind(g_node& node, bool to_host_place) {
     if (node.is_parameter_like()) return;
     if (has_free_move(node))
         node.geometry().reset_mode_transform();
     else
-        node.geometry().refresh_mode_transform();
+        node.geometry().refresh_mode_transform(to_host_place);
 }
 
 class grown_subproblem final : public subproblem {
@@ -78,7 +81,8 @@ public:
 
     void prepare_solve() override {
         partition& part = *failed_node_.owner_partition();
-        const bool incremental = is_drag(part.kind) || part.kind == evaluation_kind::re_evaluation;
+        const bool re_evaluation = part.kind == evaluation_kind::re_evaluation;
+        const bool incremental = is_drag(part.kind) || re_evaluation;
         node_set displaced;
         for (const member_record& member : members) {
             g_node& node = *member.node;
@@ -86,9 +90,9 @@ public:
                 !(incremental || node.is_ellipse() || node.is(geometry_kind::parametric)))
                 continue;
             displaced.set(node);
-            rewind(node);
+            rewind(node, re_evaluation);
             if (node.member_list())
-                for (g_node& carried : *node.member_list()) rewind(carried);
+                for (g_node& carried : *node.member_list()) rewind(carried, re_evaluation);
         }
         for (const member_record& member : fixed_members) displaced.set(*member.node);
         if (!in_trial_mode()) return;
