@@ -631,9 +631,8 @@ private:
     void* extension_item_ = nullptr;
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
-    // Where a copy in a rigid set that a drag pulls starts the next call of the drag, and where the last one
-    // left it, with the step back that leads there: see `settle_keeping_place`. Dropped with the side
-    // buffers.
+    // Where a copy in a rigid set starts the next call of a drag, and where the last one left it, with the
+    // step back that leads there: see `settle_keeping_place`. Dropped with the side buffers.
     struct drag_start {
         transform step_back;
         vec2 place;
