@@ -225,11 +225,13 @@ void internal_geometry::settle_keeping_place(bool keep_solved) {
     const internal_geometry& source = copy_source();
     const bool copies = &source != this && (is_point() || is_circle()) &&
                         current_position_mode() == position_mode::incremental;
+    // Reads through `self` leave the records of known value as they are.
+    const internal_geometry& self = *this;
     // The start is the one this copy kept only while its step back is still the one that led there; the
     // call's motion takes it to where the call left the copy.
-    const internal_geometry& held = *this;
-    const bool kept = drag_start_ && same_bits(drag_start_->step_back, held.record(record_slot::previous));
-    const vec2 end = kept ? held.record(record_slot::solved).apply_point(drag_start_->place) : vec2{};
+    const bool kept = drag_start_ && same_bits(drag_start_->step_back, self.record(record_slot::previous));
+    const std::optional<vec2> end =
+        kept ? std::optional(self.record(record_slot::solved).apply_point(drag_start_->place)) : std::nullopt;
     settle_mode_records(keep_solved);
     if (!copies) return;
     // A drag's records run from where it began: the step back leads from where the host now holds the
@@ -237,35 +239,35 @@ void internal_geometry::settle_keeping_place(bool keep_solved) {
     // copy by up to the resolution, and that gap, carried back with the motion, would start the next call
     // off where this one left the copy, with its set, by the gap.
     const vec2 now = source.generic_point(coords::base);
-    const vec2 start = held.record(record_slot::previous).apply_point(now);
+    const vec2 start = self.record(record_slot::previous).apply_point(now);
     if (!drag_start_) drag_start_ = std::make_unique<drag_start>();
     bool keeps_start = false;
-    if (kept) {
+    if (end) {
         // The start that leads to where the call left the copy is its end carried back, taken afresh at each
         // call: the records of the whole set walk alike, call by call, by the rounding of their places, and
         // a start kept from an earlier call would part the copy from its set by that walk.
-        const vec2 shift = held.record(record_slot::previous).apply_point(end) - start;
+        const vec2 shift = self.record(record_slot::previous).apply_point(*end) - start;
         // Only a call that moved the copy less than the resolution can leave such a gap; after a longer one
         // the solve put the source on the copy, and the copy starts again from the source.
-        keeps_start = length(end - drag_start_->end) <= res_linear() && length(shift) <= res_linear();
+        keeps_start = length(*end - drag_start_->end) <= res_linear() && length(shift) <= res_linear();
         // Even a shift within the rounding of the place: taken afresh at each call, it holds the rounding of
         // one call only, while a gap that small, left at every call, would gather.
         if (keeps_start && length(shift) > 0) {
-            transform back = held.record(record_slot::previous);
+            transform back = self.record(record_slot::previous);
             back.translate(shift);
             assign_record(record_slot::previous, back, known_value::none);
         }
     }
-    drag_start_->step_back = held.record(record_slot::previous);
+    drag_start_->step_back = self.record(record_slot::previous);
     drag_start_->place = drag_start_->step_back.apply_point(now);
-    drag_start_->end = kept ? end : start;
+    drag_start_->end = end.value_or(start);
     drag_start_->held = keeps_start;
 }
 
 void internal_geometry::return_held_copy_to_last_call_end() {
     if (!drag_start_ || !drag_start_->held || current_position_mode() != position_mode::incremental) return;
-    const internal_geometry& held = *this;
-    if (!same_bits(drag_start_->step_back, held.record(record_slot::previous))) return;
+    const internal_geometry& self = *this;
+    if (!same_bits(drag_start_->step_back, self.record(record_slot::previous))) return;
     const vec2 shift = drag_start_->end - generic_point();
     mode_record().translate(shift);
 }
@@ -274,33 +276,35 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved) {
     const internal_geometry& source = copy_source();
     const std::optional<transform> kept_back = inverse(source.record(record_slot::solved));
     const bool copies = &source != this && kept_back && current_position_mode() == position_mode::incremental;
+    // Reads through `self` leave the records of known value as they are.
+    const internal_geometry& self = *this;
     // As for a point, the start is the one this copy kept only while its step back is still the one that led
     // there, and the call's motion takes it to where the call left the copy.
-    const internal_geometry& held = *this;
-    const bool kept = drag_start_ && same_bits(drag_start_->step_back, held.record(record_slot::previous));
-    const transform motion = held.record(record_slot::solved);
-    const vec2 end = kept ? motion.apply_point(drag_start_->place) : vec2{},
-               end_direction = kept ? motion.rotate_vector(drag_start_->place_direction) : vec2{};
+    const bool kept = drag_start_ && same_bits(drag_start_->step_back, self.record(record_slot::previous));
+    const transform motion = self.record(record_slot::solved);
+    const std::optional<line_end> end =
+        kept ? std::optional(line_end{motion.apply_point(drag_start_->place),
+                                      motion.rotate_vector(drag_start_->place_direction)})
+             : std::nullopt;
     const transform source_back = copies ? settled_step_back(source, *kept_back, true) : transform{};
     settle_mode_records(keep_solved);
     if (!copies) return;
     if (!drag_start_) drag_start_ = std::make_unique<drag_start>();
     const vec2 now = source.generic_point(coords::base), direction = source.line_direction(coords::base);
-    // Where the source's records hold no motion, the copy's own record holds all that the copy is off it, and
-    // a gap past the rounding of the place then starts the next call where the copy stands. Elsewhere the
-    // copy keeps its start, as a point does, and takes only the gap that its own call left. The dragged
-    // line's source holds its motion on some drags and none on others; the split follows what it holds, and
-    // where that comes from is not traced.
+    // Where the source's records hold no motion, as while the host is told nothing of the drag's short calls,
+    // the copy's own record holds all that the copy is off it, and a gap past the rounding of the place then
+    // starts the next call where the copy stands. Elsewhere, as after a call that the host was told of, the
+    // copy keeps its start, as a point does, and takes only the gap that its own call left.
     const bool source_stays = source_back.is_identity(precision::rounding);
     const bool started_where_copy_stands =
         source_stays && took_line_start_where_copy_stands(motion, source_back, now, direction);
-    if (!started_where_copy_stands && kept) carry_line_start_to_call_end(end, end_direction, now, direction);
-    const transform& back = held.record(record_slot::previous);
+    if (!started_where_copy_stands && end) carry_line_start_to_call_end(*end, now, direction);
+    const transform& back = self.record(record_slot::previous);
     drag_start_->step_back = back;
     drag_start_->place = back.apply_point(now);
     drag_start_->place_direction = back.rotate_vector(direction);
-    drag_start_->end = kept ? end : drag_start_->place;
-    drag_start_->end_direction = kept ? end_direction : drag_start_->place_direction;
+    drag_start_->end = end ? end->point : drag_start_->place;
+    drag_start_->end_direction = end ? end->direction : drag_start_->place_direction;
     drag_start_->held = false;
 }
 
@@ -320,32 +324,32 @@ bool internal_geometry::took_line_start_where_copy_stands(const transform& motio
     if (gap <= start_rounding * res_epsilon * reach_of_place(now) && turn <= start_rounding * res_epsilon)
         return false;
     // After the record that the settling leaves, the step back leads to where the copy now stands.
-    const internal_geometry& held = *this;
+    const internal_geometry& self = *this;
     assign_record(record_slot::previous,
-                  compose(inverted(held.record(record_slot::solved)), compose(motion, source_back)),
+                  compose(inverted(self.record(record_slot::solved)), compose(motion, source_back)),
                   known_value::none);
     return true;
 }
 
 // The step back moved by the gap that a short call left, so that the next call starts the copy where this
 // one left it.
-void internal_geometry::carry_line_start_to_call_end(vec2 end, vec2 end_direction, vec2 now, vec2 direction) {
+void internal_geometry::carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction) {
     // Only a call that moved the copy less than the resolution can leave a gap that the next call would walk
     // further, and it is settled even within the rounding of the place: taken afresh at each call, it holds
     // the rounding of one call only, while a gap that small, left at every call, would gather.
-    const bool short_call = length(end - drag_start_->end) <= res_linear() &&
-                            std::abs(cross(drag_start_->end_direction, end_direction)) <= res_angular();
-    const double gap = std::abs(cross(direction, end - now)),
-                 turn = std::abs(cross(direction, end_direction));
+    const bool short_call = length(end.point - drag_start_->end) <= res_linear() &&
+                            std::abs(cross(drag_start_->end_direction, end.direction)) <= res_angular();
+    const double gap = std::abs(cross(direction, end.point - now)),
+                 turn = std::abs(cross(direction, end.direction));
     // Exactly no gap and no turn is the one call that leaves nothing to carry: any other, however small, is.
     if (!short_call || gap > res_linear() || turn > res_angular() || (gap == 0 && turn == 0)) return;
     // The step back leads from the source across onto where the call left the copy, and back from there. A
     // slide along the line is no part of its place, and a step back that took one would slide the set.
-    const vec2 across = end - direction * dot(direction, end - now);
-    const internal_geometry& held = *this;
+    const vec2 across = end.point - direction * dot(direction, end.point - now);
+    const internal_geometry& self = *this;
     assign_record(
         record_slot::previous,
-        compose(held.record(record_slot::previous), carrying(now, direction, across, end_direction)),
+        compose(self.record(record_slot::previous), carrying(now, direction, across, end.direction)),
         known_value::none);
 }
 

@@ -556,7 +556,12 @@ private:
     // back; and the step back moved by the gap that a short call left, as a point's is.
     bool took_line_start_where_copy_stands(const transform& motion, const transform& source_back, vec2 now,
                                            vec2 direction);
-    void carry_line_start_to_call_end(vec2 end, vec2 end_direction, vec2 now, vec2 direction);
+    // Where a call left a line's copy: a point of it and its direction there.
+    struct line_end {
+        vec2 point;
+        vec2 direction;
+    };
+    void carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction);
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
     // The values that a record may be known to hold without its storage: the identity, which a reset gives,
@@ -626,9 +631,8 @@ private:
     void* extension_item_ = nullptr;
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
-    // Where a copy in a rigid set that a drag pulls starts the next call of the drag, and where the last one
-    // left it, with the step back that leads there: see `settle_keeping_place`. Dropped with the side
-    // buffers.
+    // Where a copy in a rigid set starts the next call of a drag, and where the last one left it, with the
+    // step back that leads there: see `settle_keeping_place`. Dropped with the side buffers.
     struct drag_start {
         transform step_back;
         vec2 place;
