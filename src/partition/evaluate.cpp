@@ -283,11 +283,18 @@ bool holds_nothing(const partition& p) {
            p.kept_subproblems.empty() && !patterns_live();
 }
 
-// What the full evaluation leaves in a partition that holds nothing: the analysis numbers no class and no
-// cluster and counts no freedom, the pass solves nothing and derives no chirality but takes its derivation,
-// and the publication finds nothing to tell.
+// What the full evaluation leaves in a partition that holds nothing: the reset of no nodes counts nothing and
+// finds no fixed front, the analysis numbers no class and no cluster and counts no freedom, the pass solves
+// nothing and derives no chirality but takes its derivation, and the publication finds nothing to tell.
 void evaluate_holding_nothing(partition& p) {
-    begin_full_evaluation(p, evaluation_kind::full);
+    p.begin_step_afresh();
+    p.kind = evaluation_kind::full;
+    p.counts.reset();
+    p.unknown_fixed_front = {&p.unknown_list, p.unknown_list.standing_revision(), graph_revision, 0};
+    p.level_queue.clear();
+    p.resolution_counter = 1;
+    p.update_extent();
+
     p.bias_refreshed = true;
     p.internal_variable_counter = 1;
     p.identity_cluster_count = 1;
