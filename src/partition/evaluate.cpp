@@ -278,8 +278,9 @@ bool holds_fixed_geometry_alone(const partition& p) {
 // full evaluation asks it at each of its steps, and so runs instead.
 bool holds_nothing(const partition& p) {
     return evaluation_short_paths && !current_options().abort && p.is_empty() &&
-           p.autodim_constraint_list.empty() && p.autodim_radius_list.empty() && p.chain_list.empty() &&
-           p.identical.identical_list.empty() && p.move_records.empty() && p.listed.empty() &&
+           p.autodim_constraint_list.empty() && p.autodim_radius_list.empty() &&
+           p.unresolvable_list.empty() && p.chain_list.empty() && p.identical.identical_list.empty() &&
+           p.identical.dont_need_list.empty() && p.move_records.empty() && p.listed.empty() &&
            p.kept_subproblems.empty() && !patterns_live();
 }
 
