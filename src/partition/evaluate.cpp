@@ -10,6 +10,7 @@
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
 #include "partition/analysis/cascade.h"
+#include "partition/balance.h"
 #include "partition/chirality.h"
 #include "partition/node_passes.h"
 #include "partition/resolution_loop.h"
@@ -271,6 +272,47 @@ bool holds_fixed_geometry_alone(const partition& p) {
     return true;
 }
 
+// A partition that holds nothing: no geometry, no constraint of any kind, nothing left of an analysis and
+// nothing asked of it, as the pool is once the split has handed out all of its nodes. Its evaluation places
+// nothing and tells the host nothing, so only its bookkeeping is left to do. Where the host may abort, the
+// full evaluation asks it at each of its steps, and so runs instead.
+bool holds_nothing(const partition& p) {
+    return evaluation_short_paths && !current_options().abort && p.is_empty() &&
+           p.autodim_constraint_list.empty() && p.autodim_radius_list.empty() &&
+           p.unresolvable_list.empty() && p.chain_list.empty() && p.identical.identical_list.empty() &&
+           p.identical.dont_need_list.empty() && p.move_records.empty() && p.listed.empty() &&
+           p.kept_subproblems.empty() && !patterns_live();
+}
+
+// What the full evaluation leaves in a partition that holds nothing: the reset of no nodes counts nothing and
+// finds no fixed front, the analysis numbers no class and no cluster and counts no freedom, the pass solves
+// nothing and derives no chirality but takes its derivation, and the publication finds nothing to tell.
+void evaluate_holding_nothing(partition& p) {
+    p.begin_step_afresh();
+    p.kind = evaluation_kind::full;
+    p.counts.reset();
+    p.unknown_fixed_front = {&p.unknown_list, p.unknown_list.standing_revision(), graph_revision, 0};
+    p.level_queue.clear();
+    p.resolution_counter = 1;
+    p.update_extent();
+
+    p.bias_refreshed = true;
+    p.internal_variable_counter = 1;
+    p.identity_cluster_count = 1;
+    p.class_count = 0;
+    p.radius_class_count = 0;
+    p.direction_pairs.clear();
+    count_constraint_balance(p);
+
+    set_position_mode(position_mode::incremental);
+    update_partition_chirality_unless_dependent(p);
+    p.solve_ok = true;
+
+    p.publication = publication_mode::against_saved;
+    p.settings().saved_mode = p.settings().mode;
+    p.previous_stage = std::exchange(p.stage, solve_stage::published);
+}
+
 bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = evaluation_kind::full,
                          bool publish = true) {
     begin_full_evaluation(p, kind);
@@ -422,7 +464,11 @@ void evaluate_partition(partition& p, node_span listed, solving_mode mode) {
     record_request(p, listed, mode);
     p.identical.dirty = true;
     partition_disable_curve_caches(p);
-    if (abort_requested() || !run_full_evaluation(p, listed)) return p.reset_evaluation();
+    if (abort_requested()) return p.reset_evaluation();
+    if (holds_nothing(p))
+        evaluate_holding_nothing(p);
+    else if (!run_full_evaluation(p, listed))
+        return p.reset_evaluation();
     p.statuses_stale = false;
     partition_settle_changes(p, false);
 }

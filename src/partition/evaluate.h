@@ -16,6 +16,10 @@ class partition;
 // The nodes that the host handed to an evaluation, as far as they lie in one partition.
 using node_span = std::span<g_node* const>;
 
+// Whether a partition with nothing to place takes the short path of its evaluation. It leaves what the full
+// path leaves; the tests turn it off to compare the two.
+inline bool evaluation_short_paths = true;
+
 // A failure or an abort leaves the partition reset.
 void evaluate_partition(partition& p, node_span listed, solving_mode mode);
 

@@ -5,6 +5,7 @@
 // leaves empty as well, after each kind of evaluation.
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
+#include "partition/evaluate.h"
 #include "partition/partition.h"
 #include "partition/partitioned_model.h"
 #include "support/host.h"
@@ -41,10 +42,15 @@ class described_model {
 public:
     described_model(host& h, std::vector<std::string> names) : h_(h), names_(std::move(names)) {}
 
-    std::string describe() {
+    // With `deeply`, also what the next evaluation of each partition reads: the settings, the records of
+    // its walks, the derivation of its chirality and what the analysis left for the next.
+    std::string describe(bool deeply = false) {
         std::ostringstream text;
         const partitioned_model& core = h_.g(names_.front())->owner_partition()->core;
-        for (const partition& part : core.partition_ring) describe(part, &part == core.first_partition, text);
+        for (const partition& part : core.partition_ring) {
+            describe(part, &part == core.first_partition, text);
+            if (deeply) describe_deeply(part, text);
+        }
         int freedoms = 0, removed = 0, rigid = 0;
         h_.solver().constraint_balance(&freedoms, &removed, &rigid);
         text << "balance " << freedoms << " " << removed << " " << rigid << "\n";
@@ -103,6 +109,42 @@ private:
         describe(part.unresolvable_list, "unresolvable", text);
         describe(part.constraint_list, "constraints", text);
         describe(part.internal_constraint_list, "relations", text);
+    }
+
+    static void describe_deeply(const partition& part, std::ostringstream& text) {
+        const partition_settings& settings = part.counts.settings;
+        const kind_counts& counts = part.counts;
+        const chirality_derivation& derived = part.chirality_derived;
+        text << " settings " << value(settings.mode) << value(settings.saved_mode) << settings.re_evaluating
+             << settings.reduced_starts << settings.chirality_flag << settings.check_mode << " extent "
+             << settings.extent.empty << " " << settings.extent.low.x << " " << settings.extent.low.y << " "
+             << settings.extent.high.x << " " << settings.extent.high.y << " tolerance "
+             << settings.length_tolerance << " scales " << settings.angle_scale << " "
+             << settings.curvature_scale << "\n";
+        text << " publication " << value(part.publication) << " request " << value(part.request.mode)
+             << " edits " << part.forgotten_for_edit << part.step_back_kept << part.added_since_edit.size()
+             << part.added_before_step.size() << " bias " << part.bias_refreshed << " solve " << part.solve_ok
+             << part.growth_search_allowed << part.step_index << " pruned " << part.set_pruned_count
+             << " queue " << part.level_queue.size() << " pairs " << part.direction_pairs.empty()
+             << " identical " << part.identical.dirty << " records " << part.move_records.size() << " chains "
+             << part.chain_list.size() << "\n";
+        text << " counts " << counts.fixed_geometry << " " << counts.frozen_geometry << " "
+             << counts.variables << " " << counts.circles << " " << counts.coincidences << " "
+             << counts.parallels << " " << counts.rigid_dimensions << " " << counts.biased_geometry << " "
+             << counts.subproblem_built << " front " << part.unknown_fixed_front.count << " "
+             << (part.unknown_fixed_front.list != nullptr) << " " << part.unknown_fixed_front.list_revision
+             << " " << (part.unknown_fixed_front.graph_revision == graph_revision) << "\n";
+        text << " chirality " << derived.taken << derived.recorded_sides << derived.followers.all << " "
+             << derived.followers.constraints.size() << " current " << (derived.epoch == chirality_epoch)
+             << " revisions " << derived.followers.revisions[0] << " " << derived.followers.revisions[1]
+             << " " << derived.followers.revisions[2] << "\n";
+        text << " walks";
+        for (const auto& record : part.constraint_walk.lists)
+            text << " " << (record.list != nullptr) << ":" << record.revision << ":" << record.members.size();
+        text << " plan " << (part.plan_order.list == &part.resolved_list) << ":" << part.plan_order.revision
+             << ":" << part.plan_order.nodes.size() << " lists " << part.unknown_list.revision() << " "
+             << part.resolved_list.revision() << " " << part.constraint_list.revision() << " "
+             << part.internal_constraint_list.revision() << "\n";
     }
 
     host& h_;
@@ -352,6 +394,61 @@ h G_UNKNOWN
         ASSERT_EQ(expected.back() + 1, c.states.size()) << c.name;
         for (std::size_t i = 0; i < seen.size(); ++i)
             EXPECT_EQ(as_compared(seen[i]), as_compared(c.states[expected[i]])) << c.name << " " << i;
+    }
+}
+
+// A partition that holds nothing, as the pool is after the split, is evaluated by bookkeeping alone where the
+// host cannot abort. Whatever calls follow, each leaves the partitions as the full evaluation would.
+TEST(FixedAlonePartition, EmptyPoolIsLeftAsTheFullEvaluationLeavesIt) {
+    const struct {
+        const char* statements;
+        std::vector<std::string> names;
+    } models[] = {
+        {"point O 0 0\n line X 0 0 1 0\n line Y 0 0 0 1\n fix O X Y\n", {"O", "X", "Y"}},
+        {"point O 0 0\n line X 0 0 1 0\n line Y 0 0 0 1\n fix O X Y\n point f 3 3\n line m 1 1 1 1\n"
+         "coincident k f m\n distance d O f 5\n",
+         {"O", "X", "Y", "f", "m", "k", "d"}},
+        {"point a 0 0\n point f 1 0\n circle c 4 4 1\n fix a\n set s a f\n tangent t c f\n",
+         {"a", "f", "c", "s", "t"}},
+        {"point f 1 2\n line g 0 0 1 1\n", {"f", "g"}},
+    };
+    const char* const calls[] = {"evaluate",
+                                 "re_evaluate",
+                                 "evaluate minimum_move",
+                                 "drag f 1 0.5 2",
+                                 "undo",
+                                 "evaluate relaxation",
+                                 "re_evaluate",
+                                 "evaluate weighted",
+                                 "autodimension",
+                                 "evaluate",
+                                 "undo",
+                                 "evaluate"};
+    struct short_paths {
+        explicit short_paths(bool taken) : kept(std::exchange(evaluation_short_paths, taken)) {}
+        ~short_paths() { evaluation_short_paths = kept; }
+        bool kept;
+    };
+    const auto run = [&](const auto& model, bool short_taken) {
+        const short_paths taken(short_taken);
+        host h(model.statements);
+        described_model described(h, model.names);
+        std::vector<std::string> states;
+        for (const char* call : calls) {
+            if (std::string(call).starts_with("drag") && std::ranges::count(model.names, "f") == 0) continue;
+            h.run(call);
+            const partitioned_model& core = h.g(model.names.front())->owner_partition()->core;
+            if (std::string(call).starts_with("evaluate")) {
+                EXPECT_TRUE(core.first_partition->is_empty()) << call;
+            }
+            states.push_back(call + std::string("\n") + described.describe(true));
+        }
+        return states;
+    };
+    for (const auto& model : models) {
+        const std::vector<std::string> full = run(model, false), shortened = run(model, true);
+        ASSERT_EQ(full.size(), shortened.size());
+        for (std::size_t i = 0; i < full.size(); ++i) EXPECT_EQ(shortened[i], full[i]) << model.statements;
     }
 }
 
