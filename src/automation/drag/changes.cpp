@@ -9,6 +9,8 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
+#include "kinds/sets/set_node.h"
+#include "kinds/sets/set_ties.h"
 #include "partition/chirality.h"
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
@@ -160,14 +162,18 @@ bool moved_by_the_pass(const g_node& node) { return !node.geometry().mode_record
 
 // A node placed in closed form from geometry that the pass has moved, where the trial found that geometry
 // staying: a relaxed solve can come out otherwise in the pass than in the trial, and the node would stay
-// behind. Its own ends of the constraints that place it are the ones still attached. What the pass moved is
+// behind. Its own ends of the constraints that place it are the ones still attached; a rigid set is placed
+// by the one constraint that leaves its first tied member, whose end is at the member. What the pass moved is
 // in the record that the mode writes: in an incremental pass the step back to where the last evaluation
 // started comes before it, and a source that the pass left alone still carries that step.
 bool left_behind_by_what_places_it(const g_node& node) {
     if (!placed_in_closed_form(node.code)) return false;
     for (const half_edge& edge : node.attached_edges())
         if (moved_by_the_pass(edge.far_node())) return true;
-    return false;
+    const auto* set = node_cast<set_g_node>(&node);
+    const half_edge* tie =
+        set && !set->is(geometry_kind::scalable_set) ? first_live_edge_of_members(*set) : nullptr;
+    return tie && moved_by_the_pass(tie->far_node());
 }
 
 // A rigid body placed from geometry that the pass has moved stays behind in the same way. It holds the
