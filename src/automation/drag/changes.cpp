@@ -5,6 +5,7 @@
 
 #include "foundation/scoped_value.h"
 #include "foundation/traversal_mark.h"
+#include "graph/constraints/kinds/relation.h"
 #include "graph/g_node_update.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
@@ -176,12 +177,22 @@ bool left_behind_by_what_places_it(const g_node& node) {
     return tie && moved_by_the_pass(tie->far_node());
 }
 
+// The relative position of two members that a split has taken out of their set is the one that the set's
+// copies of them hold, and it turns with the set.
+bool turned_with_a_set_that_the_pass_moved(d_node& constraint) {
+    const relation_d_node* relation =
+        constraint.is(d_type::relative_position) ? constraint.relation() : nullptr;
+    const relation_d_node* held = relation ? relation->held_in_a_set() : nullptr;
+    return held && (moved_by_the_pass(held->first()) || moved_by_the_pass(held->second()));
+}
+
 // A rigid body placed from geometry that the pass has moved stays behind in the same way. It holds the
 // constraints that place it itself, by their ends at its own nodes, and they are detached at the far ones.
 bool body_left_behind_by_what_places_it(const g_node& node) {
     const auto* cluster = node_cast<rigid_cluster_node>(node);
     return cluster && std::ranges::any_of(cluster->leaving_edges(), [](const half_edge* edge) {
-               return edge->has_partner() && moved_by_the_pass(edge->far_node());
+               return (edge->has_partner() && moved_by_the_pass(edge->far_node())) ||
+                      turned_with_a_set_that_the_pass_moved(edge->constraint());
            });
 }
 
