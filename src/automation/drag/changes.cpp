@@ -5,10 +5,13 @@
 
 #include "foundation/scoped_value.h"
 #include "foundation/traversal_mark.h"
+#include "graph/constraints/kinds/relation.h"
 #include "graph/g_node_update.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
+#include "kinds/sets/set_node.h"
+#include "kinds/sets/set_ties.h"
 #include "partition/chirality.h"
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
@@ -160,14 +163,27 @@ bool moved_by_the_pass(const g_node& node) { return !node.geometry().mode_record
 
 // A node placed in closed form from geometry that the pass has moved, where the trial found that geometry
 // staying: a relaxed solve can come out otherwise in the pass than in the trial, and the node would stay
-// behind. Its own ends of the constraints that place it are the ones still attached. What the pass moved is
+// behind. Its own ends of the constraints that place it are the ones still attached; a rigid set is placed
+// by the one constraint that leaves its first tied member, whose end is at the member. What the pass moved is
 // in the record that the mode writes: in an incremental pass the step back to where the last evaluation
 // started comes before it, and a source that the pass left alone still carries that step.
 bool left_behind_by_what_places_it(const g_node& node) {
     if (!placed_in_closed_form(node.code)) return false;
     for (const half_edge& edge : node.attached_edges())
         if (moved_by_the_pass(edge.far_node())) return true;
-    return false;
+    const auto* set = node_cast<set_g_node>(&node);
+    const half_edge* tie =
+        set && !set->is(geometry_kind::scalable_set) ? first_live_edge_of_members(*set) : nullptr;
+    return tie && moved_by_the_pass(tie->far_node());
+}
+
+// The relative position of two members that a split has taken out of their set is the one that the set's
+// copies of them hold, and it turns with the set.
+bool turned_with_a_set_that_the_pass_moved(d_node& constraint) {
+    const relation_d_node* relation =
+        constraint.is(d_type::relative_position) ? constraint.relation() : nullptr;
+    const relation_d_node* held = relation ? relation->held_in_a_set() : nullptr;
+    return held && (moved_by_the_pass(held->first()) || moved_by_the_pass(held->second()));
 }
 
 // A rigid body placed from geometry that the pass has moved stays behind in the same way. It holds the
@@ -175,7 +191,8 @@ bool left_behind_by_what_places_it(const g_node& node) {
 bool body_left_behind_by_what_places_it(const g_node& node) {
     const auto* cluster = node_cast<rigid_cluster_node>(node);
     return cluster && std::ranges::any_of(cluster->leaving_edges(), [](const half_edge* edge) {
-               return edge->has_partner() && moved_by_the_pass(edge->far_node());
+               return (edge->has_partner() && moved_by_the_pass(edge->far_node())) ||
+                      turned_with_a_set_that_the_pass_moved(edge->constraint());
            });
 }
 
