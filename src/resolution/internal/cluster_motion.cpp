@@ -11,6 +11,8 @@
 #include "resolution/edge_tests.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -30,6 +32,12 @@ public:
                              (sized_circle_ && same_cluster(node, *sized_circle_));
         node.compose_transform(resized ? motion_ : rigid_motion_, true);
         node.lower_mode_value(quality_);
+    }
+
+    // A set goes along whole, its members with it.
+    void carry(g_node& set) const {
+        set.compose_transform(rigid_motion_, true);
+        set.lower_mode_value(quality_);
     }
 
 private:
@@ -86,11 +94,22 @@ bool copy_of_a_rejoined_member(const g_node& node) {
 // check before the motion reaches it, so that the cluster can stay whole rather than move without it.
 enum class held_node { stops, reached };
 
+// What a walk does with a node that a placed set has rejoined: the node stays with the set, or the set goes
+// along with the cluster, as one body with it.
+enum class placed_sets { keep_their_nodes, go_along };
+
+struct walk_rules {
+    held_node held;
+    placed_sets sets;
+};
+
 // A node that is held or still to be solved stays, and the walk does not go on through it.
-bool stays(const g_node& node, held_node held) {
-    return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
-           rejoined_by_its_set(node) || rejoined_through_a_copy(node) || left_by_an_unplaced_set(node) ||
-           (held == held_node::stops && held_by_an_unplaced_set(node));
+bool stays(const g_node& node, walk_rules rules) {
+    if (node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
+        left_by_an_unplaced_set(node) || (rules.held == held_node::stops && held_by_an_unplaced_set(node)))
+        return true;
+    return rules.sets == placed_sets::keep_their_nodes &&
+           (rejoined_by_its_set(node) || rejoined_through_a_copy(node));
 }
 
 // A copy that a split has not yet carried onto its source is not where the source is: moving one says
@@ -109,14 +128,14 @@ bool moves_across(const half_edge& edge, cluster_relation relation) {
 template <class Reached>
 class cluster_walk final : public component_visitor {
 public:
-    cluster_walk(cluster_relation relation, held_node held, Reached reached)
-        : relation_(relation), held_(held), reached_(reached) {
+    cluster_walk(cluster_relation relation, walk_rules rules, Reached reached)
+        : relation_(relation), rules_(rules), reached_(reached) {
         rule_out(never_taken);
         decline_detached_constraints();
     }
 
     bool visit_node(g_node& node) override {
-        if (stays(node, held_)) return false;
+        if (stays(node, rules_)) return false;
         reached_(node);
         return true;
     }
@@ -132,7 +151,7 @@ private:
          walk_step::behind_constraint, walk_step::behind_radius, walk_step::term});
 
     cluster_relation relation_;
-    held_node held_;
+    walk_rules rules_;
     Reached reached_;
 };
 
@@ -149,7 +168,7 @@ bool walks_beyond_its_edges(const g_node& node) {
 // Found without the component walk's plan. Where the cluster reaches neither a node of a kind that walks
 // beyond its edges nor a shared unknown, whose steps are left to the component walk, the mover's answers
 // depend on no order of visiting, so the nodes are those that it moves.
-bool collect_nodes_moved(g_node& start, cluster_relation relation, held_node held, node_stack& moved) {
+bool collect_nodes_moved(g_node& start, cluster_relation relation, walk_rules rules, node_stack& moved) {
     node_set seen;
     node_stack pending;
     const auto reach = [&](g_node& node) {
@@ -158,7 +177,7 @@ bool collect_nodes_moved(g_node& start, cluster_relation relation, held_node hel
     reach(start);
     while (!pending.empty()) {
         g_node& node = *pending.pop();
-        if (stays(node, held)) continue;
+        if (stays(node, rules)) continue;
         if (walks_beyond_its_edges(node)) return false;
         moved.push(&node);
         const g_node* set = node.parent_set();
@@ -182,12 +201,14 @@ bool collect_nodes_moved(g_node& start, cluster_relation relation, held_node hel
 
 } // namespace
 
+constexpr walk_rules sets_keep_their_nodes{held_node::stops, placed_sets::keep_their_nodes};
+
 bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& moved) {
-    return collect_nodes_moved(start, relation, held_node::stops, moved);
+    return collect_nodes_moved(start, relation, sets_keep_their_nodes, moved);
 }
 
 void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_stack& moved) {
-    cluster_walk walk(relation, held_node::stops, [&](g_node& node) { moved.push(&node); });
+    cluster_walk walk(relation, sets_keep_their_nodes, [&](g_node& node) { moved.push(&node); });
     visit_component(start, walk);
 }
 
@@ -195,31 +216,116 @@ namespace {
 
 // Hands `reached` each node that the cluster's motion moves, in the order the mover takes them.
 template <class Reached>
-void for_each_moved_node(g_node& start, cluster_relation relation, held_node held, Reached reached) {
+void for_each_moved_node(g_node& start, cluster_relation relation, walk_rules rules, Reached reached) {
     node_stack moved;
-    if (collect_nodes_moved(start, relation, held, moved)) {
+    if (collect_nodes_moved(start, relation, rules, moved)) {
         for (g_node* node : moved) reached(*node);
         return;
     }
-    cluster_walk walk(relation, held, reached);
+    cluster_walk walk(relation, rules, reached);
     visit_component(start, walk);
+}
+
+// Whether the motion keeps the shape of what it moves as one body, as a rigid set must be moved.
+bool keeps_shapes(const transform& motion) { return motion.scale_is_one(precision::rounding); }
+
+bool listed(const std::vector<g_node*>& nodes, const g_node* node) {
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+// What a cluster takes with it where placed rigid sets hold its nodes: the nodes that the mover takes, the
+// members of those sets among them, and the sets, which go along whole.
+struct carried_body {
+    std::vector<g_node*> nodes;
+    std::vector<g_node*> sets;
+};
+
+// A set that its split has placed in this pass, and that can go wherever the cluster goes: nothing of it is
+// held, no failure has put it back, and it stands for no other set.
+bool free_to_go_along(const g_node& set) {
+    if (set.is_resolved() || unplaced_set(set) || left_where_a_failure_put_it(set) ||
+        set.is_fixed_or_frozen() || set.stands_in() || !set.member_list())
+        return false;
+    return std::none_of(set.member_list()->begin(), set.member_list()->end(), [](const g_node& member) {
+        return member.is_held_geometry() || member.original_node().is_held_geometry();
+    });
+}
+
+// Whether the body holds together once it moves: each set that has rejoined a node of it, through a copy at
+// any depth, goes along, each copy outside sets of a member that its set has rejoined goes with that member,
+// and each set that goes along takes with it the geometry that its rejoined copies stand for.
+bool holds_together(const carried_body& body, const pointer_set<g_node>& taken) {
+    const auto rejoined_by_a_set_left_behind = [&](const g_node& node) {
+        return any_copy_of(node, [&](const g_node& copy) {
+            return copy.parent_set() && copy.proxy_flag() && !listed(body.sets, copy.parent_set());
+        });
+    };
+    for (const g_node* node : body.nodes) {
+        if (rejoined_by_a_set_left_behind(*node)) return false;
+        if (copy_of_a_rejoined_member(*node) && !taken.contains(node->proxied_node())) return false;
+    }
+    for (const g_node* set : body.sets) {
+        if (!free_to_go_along(*set)) return false;
+        for (const g_node& member : *set->member_list())
+            if (member.proxy_flag() && member.proxied_node() && !taken.contains(member.proxied_node()))
+                return false;
+    }
+    return true;
+}
+
+// The body of the cluster with the placed rigid sets that have rejoined its nodes, when there are any and the
+// whole can move as one; else none, and the cluster moves as its sets keep their nodes. A set goes along from
+// a member of its own that the walk reaches, a copy that its split has carried onto a node of the cluster;
+// the walk then goes on from each member of the set, to what the set holds.
+std::optional<carried_body> body_with_placed_sets(g_node& start, cluster_relation relation, held_node held) {
+    const walk_rules rules{held, placed_sets::go_along};
+    carried_body body;
+    pointer_set<g_node> taken;
+    const auto take = [&](g_node& node) {
+        if (taken.insert(&node)) body.nodes.push_back(&node);
+    };
+    for_each_moved_node(start, relation, rules, take);
+    for (std::size_t i = 0; i < body.nodes.size(); ++i) {
+        g_node* set = body.nodes[i]->parent_set();
+        if (!set || !body.nodes[i]->proxy_flag() || listed(body.sets, set) || !set->member_list()) continue;
+        body.sets.push_back(set);
+        for (g_node& member : *set->member_list())
+            if (!taken.contains(&member)) for_each_moved_node(member, relation, rules, take);
+    }
+    if (body.sets.empty() || !holds_together(body, taken)) return std::nullopt;
+    return body;
 }
 
 } // namespace
 
-bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation) {
+bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation, const transform* carrying) {
+    if (carrying && keeps_shapes(*carrying))
+        if (const std::optional<carried_body> body =
+                body_with_placed_sets(start, relation, held_node::reached))
+            return std::any_of(body->nodes.begin(), body->nodes.end(), [](const g_node* node) {
+                return left_where_a_failure_put_it(*node) || held_by_an_unplaced_set(*node);
+            });
     bool found = false;
-    for_each_moved_node(start, relation, held_node::reached, [&](const g_node& node) {
-        found = found || left_where_a_failure_put_it(node) || held_by_an_unplaced_set(node) ||
-                copy_of_a_rejoined_member(node);
-    });
+    for_each_moved_node(start, relation, {held_node::reached, placed_sets::keep_their_nodes},
+                        [&](const g_node& node) {
+                            found = found || left_where_a_failure_put_it(node) ||
+                                    held_by_an_unplaced_set(node) || copy_of_a_rejoined_member(node);
+                        });
     return found;
 }
 
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
-                  const g_node* sized_circle) {
+                  const g_node* sized_circle, set_carry carry) {
     const member_motion member(motion, quality, sized_circle);
-    for_each_moved_node(start, relation, held_node::stops, [&](g_node& node) { member.move(node); });
+    if (carry == set_carry::placed_sets && keeps_shapes(motion) &&
+        body_with_placed_sets(start, relation, held_node::reached))
+        if (const std::optional<carried_body> body =
+                body_with_placed_sets(start, relation, held_node::stops)) {
+            for (g_node* node : body->nodes) member.move(*node);
+            for (g_node* set : body->sets) member.carry(*set);
+            return;
+        }
+    for_each_moved_node(start, relation, sets_keep_their_nodes, [&](g_node& node) { member.move(node); });
 }
 
 void start_cluster_from_last_solve(g_node& start, cluster_relation relation) {

@@ -6,10 +6,14 @@
 
 namespace rkn {
 
+// Whether a motion carries the rigid sets that the pass has placed on nodes of the cluster, as one body with
+// them, or leaves them where they are, with the nodes they hold.
+enum class set_carry { none, placed_sets };
+
 // Moves what the relation joins to `start`, except nodes that are held or still to be solved. Only
 // `sized_circle`, what is identical to it and circular patterns take the change of radius or step.
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
-                  const g_node* sized_circle = nullptr);
+                  const g_node* sized_circle = nullptr, set_carry carry = set_carry::none);
 // The nodes that `move_cluster` moves, found by the component walk, and by a shorter walk of its own that it
 // takes where that serves (false where it does not). The two must find the same nodes.
 void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_stack& moved);
@@ -17,7 +21,9 @@ bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& m
 // Whether `move_cluster` would move a node that a failure has left where it put it back, or would reach one
 // that a set the pass leaves unplaced holds through a copy: it keeps such a node in place, and moving the
 // rest of the body without it would part them. Either way the body had best stay whole.
-bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation);
+// `carrying` is the motion, where it is to carry the placed sets along.
+bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation,
+                                      const transform* carrying = nullptr);
 
 // The placement searches on a curve, so the cluster starts each solve from where the last one left it.
 void start_cluster_from_last_solve(g_node& start, cluster_relation relation);
