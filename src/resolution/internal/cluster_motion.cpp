@@ -47,25 +47,6 @@ private:
     const g_node* sized_circle_;
 };
 
-// A member that a split has taken out of its set is rejoined by the set once the split has carried the set
-// onto it (its copy in the set is marked carried), whether the pass placed the member first or nothing places
-// it at all. It then stays with the set: the set does not follow it again, and a cluster that reached it by a
-// tie of its own would carry it off alone, away from the rest of the set. A member not yet rejoined moves
-// with the cluster, and the set, which the pass places, follows it later.
-bool rejoined_by_its_set(const g_node& node) {
-    if (!node.has_sub_nodes()) return false;
-    return std::any_of(node.sub_nodes().begin(), node.sub_nodes().end(),
-                       [](const g_node* proxy) { return proxy->parent_set() && proxy->proxy_flag(); });
-}
-
-// A node that lies in no set may still be held by one through a copy of a copy, as when a split has cut the
-// node out and a set's spline holds the piece cut off. Once that set has been carried onto the copy, the node
-// is one body with it, and no set of the node's own follows it later to bring the other along: it stays.
-bool rejoined_through_a_copy(const g_node& node) {
-    if (!node.has_sub_nodes() || node.set_left_for_the_solve()) return false;
-    return any_copy_of(node, [](const g_node& copy) { return copy.parent_set() && copy.proxy_flag(); });
-}
-
 bool unplaced_set(const g_node& set) { return set.is(node_status::unresolved); }
 
 // A member that a split has taken out of a set that the pass leaves unplaced has no set to follow it later:
@@ -83,33 +64,14 @@ bool held_by_an_unplaced_set(const g_node& node) {
     return (set_of_source && unplaced_set(*set_of_source)) || any_set_holding_a_copy_of(node, unplaced_set);
 }
 
-// A copy outside any set of a member that its set has rejoined stands where the set holds the member: a
-// cluster that moved the copy would carry off what the set is placed on, and the set does not follow it.
-bool copy_of_a_rejoined_member(const g_node& node) {
-    const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
-    return source && rejoined_by_its_set(*source);
-}
-
 // What a walk does with a node that an unplaced set holds through a copy: the mover stops at it, and the
 // check before the motion reaches it, so that the cluster can stay whole rather than move without it.
 enum class held_node { stops, reached };
 
-// What a walk does with a node that a placed set has rejoined: the node stays with the set, or the set goes
-// along with the cluster, as one body with it.
-enum class placed_sets { keep_their_nodes, go_along };
-
-struct walk_rules {
-    held_node held;
-    placed_sets sets;
-};
-
 // A node that is held or still to be solved stays, and the walk does not go on through it.
-bool stays(const g_node& node, walk_rules rules) {
-    if (node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
-        left_by_an_unplaced_set(node) || (rules.held == held_node::stops && held_by_an_unplaced_set(node)))
-        return true;
-    return rules.sets == placed_sets::keep_their_nodes &&
-           (rejoined_by_its_set(node) || rejoined_through_a_copy(node));
+bool stays(const g_node& node, held_node held) {
+    return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
+           left_by_an_unplaced_set(node) || (held == held_node::stops && held_by_an_unplaced_set(node));
 }
 
 // A copy that a split has not yet carried onto its source is not where the source is: moving one says
@@ -128,14 +90,14 @@ bool moves_across(const half_edge& edge, cluster_relation relation) {
 template <class Reached>
 class cluster_walk final : public component_visitor {
 public:
-    cluster_walk(cluster_relation relation, walk_rules rules, Reached reached)
-        : relation_(relation), rules_(rules), reached_(reached) {
+    cluster_walk(cluster_relation relation, held_node held, Reached reached)
+        : relation_(relation), held_(held), reached_(reached) {
         rule_out(never_taken);
         decline_detached_constraints();
     }
 
     bool visit_node(g_node& node) override {
-        if (stays(node, rules_)) return false;
+        if (stays(node, held_)) return false;
         reached_(node);
         return true;
     }
@@ -151,7 +113,7 @@ private:
          walk_step::behind_constraint, walk_step::behind_radius, walk_step::term});
 
     cluster_relation relation_;
-    walk_rules rules_;
+    held_node held_;
     Reached reached_;
 };
 
@@ -168,7 +130,7 @@ bool walks_beyond_its_edges(const g_node& node) {
 // Found without the component walk's plan. Where the cluster reaches neither a node of a kind that walks
 // beyond its edges nor a shared unknown, whose steps are left to the component walk, the mover's answers
 // depend on no order of visiting, so the nodes are those that it moves.
-bool collect_nodes_moved(g_node& start, cluster_relation relation, walk_rules rules, node_stack& moved) {
+bool collect_nodes_moved(g_node& start, cluster_relation relation, held_node held, node_stack& moved) {
     node_set seen;
     node_stack pending;
     const auto reach = [&](g_node& node) {
@@ -177,7 +139,7 @@ bool collect_nodes_moved(g_node& start, cluster_relation relation, walk_rules ru
     reach(start);
     while (!pending.empty()) {
         g_node& node = *pending.pop();
-        if (stays(node, rules)) continue;
+        if (stays(node, held)) continue;
         if (walks_beyond_its_edges(node)) return false;
         moved.push(&node);
         const g_node* set = node.parent_set();
@@ -201,14 +163,12 @@ bool collect_nodes_moved(g_node& start, cluster_relation relation, walk_rules ru
 
 } // namespace
 
-constexpr walk_rules sets_keep_their_nodes{held_node::stops, placed_sets::keep_their_nodes};
-
 bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& moved) {
-    return collect_nodes_moved(start, relation, sets_keep_their_nodes, moved);
+    return collect_nodes_moved(start, relation, held_node::stops, moved);
 }
 
 void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_stack& moved) {
-    cluster_walk walk(relation, sets_keep_their_nodes, [&](g_node& node) { moved.push(&node); });
+    cluster_walk walk(relation, held_node::stops, [&](g_node& node) { moved.push(&node); });
     visit_component(start, walk);
 }
 
@@ -216,13 +176,13 @@ namespace {
 
 // Hands `reached` each node that the cluster's motion moves, in the order the mover takes them.
 template <class Reached>
-void for_each_moved_node(g_node& start, cluster_relation relation, walk_rules rules, Reached reached) {
+void for_each_moved_node(g_node& start, cluster_relation relation, held_node held, Reached reached) {
     node_stack moved;
-    if (collect_nodes_moved(start, relation, rules, moved)) {
+    if (collect_nodes_moved(start, relation, held, moved)) {
         for (g_node* node : moved) reached(*node);
         return;
     }
-    cluster_walk walk(relation, rules, reached);
+    cluster_walk walk(relation, held, reached);
     visit_component(start, walk);
 }
 
@@ -233,11 +193,12 @@ bool listed(const std::vector<g_node*>& nodes, const g_node* node) {
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
 }
 
-// What a cluster takes with it where placed rigid sets hold its nodes: the nodes that the mover takes, the
-// members of those sets among them, and the sets, which go along whole.
+// What a cluster takes with it: the nodes that the mover takes, members of placed rigid sets among them, and
+// the sets that have rejoined any of them, which go along whole.
 struct carried_body {
     std::vector<g_node*> nodes;
     std::vector<g_node*> sets;
+    pointer_set<g_node> taken;
 };
 
 // A set that its split has placed in this pass, and that can go wherever the cluster goes: nothing of it is
@@ -251,81 +212,81 @@ bool free_to_go_along(const g_node& set) {
     });
 }
 
-// Whether the body holds together once it moves: each set that has rejoined a node of it, through a copy at
-// any depth, goes along, each copy outside sets of a member that its set has rejoined goes with that member,
-// and each set that goes along takes with it the geometry that its rejoined copies stand for.
-bool holds_together(const carried_body& body, const pointer_set<g_node>& taken) {
-    const auto rejoined_by_a_set_left_behind = [&](const g_node& node) {
-        return any_copy_of(node, [&](const g_node& copy) {
-            return copy.parent_set() && copy.proxy_flag() && !listed(body.sets, copy.parent_set());
-        });
-    };
+// A member that a split has taken out of its set is rejoined by the set once the split has carried the set
+// onto it (its copy in the set is marked carried), and so is geometry in no set that a set holds through a
+// copy of a copy, as when a split has cut the node out and a set's spline holds the piece cut off. Either way
+// the node and the set are one body, and no split follows later to bring the one to the other: where the
+// cluster takes the node, the set goes too.
+bool rejoined_by_a_set_left_behind(const g_node& node, const carried_body& body) {
+    return any_copy_of(node, [&](const g_node& copy) {
+        return copy.parent_set() && copy.proxy_flag() && !listed(body.sets, copy.parent_set());
+    });
+}
+
+// A copy outside any set of a member that its set has rejoined stands where the set holds the member: it goes
+// where the member goes.
+bool copy_of_a_rejoined_member(const g_node& node) {
+    const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
+    return source && source->has_sub_nodes() &&
+           std::any_of(source->sub_nodes().begin(), source->sub_nodes().end(),
+                       [](const g_node* copy) { return copy->parent_set() && copy->proxy_flag(); });
+}
+
+// Whether the body holds together once it moves: each set that has rejoined a node of it goes along, each
+// copy outside sets of a rejoined member goes with that member, and each set that goes along takes with it
+// the geometry that its rejoined copies stand for. Sets go along only with a motion that may carry them.
+bool holds_together(const carried_body& body, set_carry carry) {
+    if (!body.sets.empty() && carry == set_carry::none) return false;
     for (const g_node* node : body.nodes) {
-        if (rejoined_by_a_set_left_behind(*node)) return false;
-        if (copy_of_a_rejoined_member(*node) && !taken.contains(node->proxied_node())) return false;
+        if (rejoined_by_a_set_left_behind(*node, body)) return false;
+        if (copy_of_a_rejoined_member(*node) && !body.taken.contains(node->proxied_node())) return false;
     }
     for (const g_node* set : body.sets) {
         if (!free_to_go_along(*set)) return false;
         for (const g_node& member : *set->member_list())
-            if (member.proxy_flag() && member.proxied_node() && !taken.contains(member.proxied_node()))
+            if (member.proxy_flag() && member.proxied_node() && !body.taken.contains(member.proxied_node()))
                 return false;
     }
     return true;
 }
 
-// The body of the cluster with the placed rigid sets that have rejoined its nodes, when there are any and the
-// whole can move as one; else none, and the cluster moves as its sets keep their nodes. A set goes along from
-// a member of its own that the walk reaches, a copy that its split has carried onto a node of the cluster;
-// the walk then goes on from each member of the set, to what the set holds.
-std::optional<carried_body> body_with_placed_sets(g_node& start, cluster_relation relation, held_node held) {
-    const walk_rules rules{held, placed_sets::go_along};
+// The body of the cluster. A set goes along from a member of its own that the walk reaches, a copy that its
+// split has carried onto a node of the cluster; the walk then goes on from each member of the set, to what
+// the set holds.
+carried_body body_of(g_node& start, cluster_relation relation, held_node held) {
     carried_body body;
-    pointer_set<g_node> taken;
     const auto take = [&](g_node& node) {
-        if (taken.insert(&node)) body.nodes.push_back(&node);
+        if (body.taken.insert(&node)) body.nodes.push_back(&node);
     };
-    for_each_moved_node(start, relation, rules, take);
+    for_each_moved_node(start, relation, held, take);
     for (std::size_t i = 0; i < body.nodes.size(); ++i) {
         g_node* set = body.nodes[i]->parent_set();
         if (!set || !body.nodes[i]->proxy_flag() || listed(body.sets, set) || !set->member_list()) continue;
         body.sets.push_back(set);
         for (g_node& member : *set->member_list())
-            if (!taken.contains(&member)) for_each_moved_node(member, relation, rules, take);
+            if (!body.taken.contains(&member)) for_each_moved_node(member, relation, held, take);
     }
-    if (body.sets.empty() || !holds_together(body, taken)) return std::nullopt;
     return body;
 }
 
 } // namespace
 
 bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation, const transform* carrying) {
-    if (carrying && keeps_shapes(*carrying))
-        if (const std::optional<carried_body> body =
-                body_with_placed_sets(start, relation, held_node::reached))
-            return std::any_of(body->nodes.begin(), body->nodes.end(), [](const g_node* node) {
-                return left_where_a_failure_put_it(*node) || held_by_an_unplaced_set(*node);
-            });
-    bool found = false;
-    for_each_moved_node(start, relation, {held_node::reached, placed_sets::keep_their_nodes},
-                        [&](const g_node& node) {
-                            found = found || left_where_a_failure_put_it(node) ||
-                                    held_by_an_unplaced_set(node) || copy_of_a_rejoined_member(node);
-                        });
-    return found;
+    const set_carry carry = carrying && keeps_shapes(*carrying) ? set_carry::placed_sets : set_carry::none;
+    const carried_body body = body_of(start, relation, held_node::reached);
+    if (!holds_together(body, carry)) return true;
+    return std::any_of(body.nodes.begin(), body.nodes.end(), [](const g_node* node) {
+        return left_where_a_failure_put_it(*node) || held_by_an_unplaced_set(*node);
+    });
 }
 
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
                   const g_node* sized_circle, set_carry carry) {
     const member_motion member(motion, quality, sized_circle);
-    if (carry == set_carry::placed_sets && keeps_shapes(motion) &&
-        body_with_placed_sets(start, relation, held_node::reached))
-        if (const std::optional<carried_body> body =
-                body_with_placed_sets(start, relation, held_node::stops)) {
-            for (g_node* node : body->nodes) member.move(*node);
-            for (g_node* set : body->sets) member.carry(*set);
-            return;
-        }
-    for_each_moved_node(start, relation, sets_keep_their_nodes, [&](g_node& node) { member.move(node); });
+    const carried_body body = body_of(start, relation, held_node::stops);
+    for (g_node* node : body.nodes) member.move(*node);
+    if (carry == set_carry::placed_sets && keeps_shapes(motion))
+        for (g_node* set : body.sets) member.carry(*set);
 }
 
 void start_cluster_from_last_solve(g_node& start, cluster_relation relation) {
