@@ -49,15 +49,9 @@ private:
 
 bool unplaced_set(const g_node& set) { return set.is(node_status::unresolved); }
 
-// A member that a split has taken out of a set that the pass leaves unplaced has no set to follow it later:
-// carried off by a cluster, it would leave the rest of the set behind, so it stays with them.
-bool left_by_an_unplaced_set(const g_node& node) {
-    const g_node* set = node.set_left_for_the_solve();
-    return set && unplaced_set(*set);
-}
-
-// So does a node that such a set holds through a copy, as a control point of the set's spline, and a copy
-// outside any set of a member of such a set, which stays with its set.
+// A set that the pass leaves unplaced does not follow a node it holds through a copy: as a member that a
+// split has taken out of it, or a control point of the set's spline. Nor does it follow a copy outside any
+// set of a member of its own. Carried off by a cluster, such a node would leave the rest of the set behind.
 bool held_by_an_unplaced_set(const g_node& node) {
     const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
     const g_node* set_of_source = source ? source->parent_set() : nullptr;
@@ -71,7 +65,7 @@ enum class held_node { stops, reached };
 // A node that is held or still to be solved stays, and the walk does not go on through it.
 bool stays(const g_node& node, held_node held) {
     return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
-           left_by_an_unplaced_set(node) || (held == held_node::stops && held_by_an_unplaced_set(node));
+           (held == held_node::stops && held_by_an_unplaced_set(node));
 }
 
 // A copy that a split has not yet carried onto its source is not where the source is: moving one says
