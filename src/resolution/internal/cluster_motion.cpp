@@ -277,10 +277,16 @@ bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation, 
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
                   const g_node* sized_circle, set_carry carry) {
     const member_motion member(motion, quality, sized_circle);
-    const carried_body body = body_of(start, relation, held_node::stops);
-    for (g_node* node : body.nodes) member.move(*node);
-    if (carry == set_carry::placed_sets && keeps_shapes(motion))
-        for (g_node* set : body.sets) member.carry(*set);
+    if (carry == set_carry::placed_sets && keeps_shapes(motion)) {
+        const carried_body body = body_of(start, relation, held_node::stops);
+        if (holds_together(body, carry)) {
+            for (g_node* node : body.nodes) member.move(*node);
+            for (g_node* set : body.sets) member.carry(*set);
+            return;
+        }
+    }
+    // A motion too small to be checked, or one that cannot carry sets, moves the cluster's own nodes alone.
+    for_each_moved_node(start, relation, held_node::stops, [&](g_node& node) { member.move(node); });
 }
 
 void start_cluster_from_last_solve(g_node& start, cluster_relation relation) {
