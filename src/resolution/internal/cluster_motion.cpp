@@ -11,6 +11,8 @@
 #include "resolution/edge_tests.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -32,6 +34,12 @@ public:
         node.lower_mode_value(quality_);
     }
 
+    // A set goes along whole, its members with it.
+    void carry(g_node& set) const {
+        set.compose_transform(rigid_motion_, true);
+        set.lower_mode_value(quality_);
+    }
+
 private:
     transform motion_;
     transform rigid_motion_;
@@ -39,47 +47,15 @@ private:
     const g_node* sized_circle_;
 };
 
-// A member that a split has taken out of its set is rejoined by the set once the split has carried the set
-// onto it (its copy in the set is marked carried), whether the pass placed the member first or nothing places
-// it at all. It then stays with the set: the set does not follow it again, and a cluster that reached it by a
-// tie of its own would carry it off alone, away from the rest of the set. A member not yet rejoined moves
-// with the cluster, and the set, which the pass places, follows it later.
-bool rejoined_by_its_set(const g_node& node) {
-    if (!node.has_sub_nodes()) return false;
-    return std::any_of(node.sub_nodes().begin(), node.sub_nodes().end(),
-                       [](const g_node* proxy) { return proxy->parent_set() && proxy->proxy_flag(); });
-}
-
-// A node that lies in no set may still be held by one through a copy of a copy, as when a split has cut the
-// node out and a set's spline holds the piece cut off. Once that set has been carried onto the copy, the node
-// is one body with it, and no set of the node's own follows it later to bring the other along: it stays.
-bool rejoined_through_a_copy(const g_node& node) {
-    if (!node.has_sub_nodes() || node.set_left_for_the_solve()) return false;
-    return any_copy_of(node, [](const g_node& copy) { return copy.parent_set() && copy.proxy_flag(); });
-}
-
 bool unplaced_set(const g_node& set) { return set.is(node_status::unresolved); }
 
-// A member that a split has taken out of a set that the pass leaves unplaced has no set to follow it later:
-// carried off by a cluster, it would leave the rest of the set behind, so it stays with them.
-bool left_by_an_unplaced_set(const g_node& node) {
-    const g_node* set = node.set_left_for_the_solve();
-    return set && unplaced_set(*set);
-}
-
-// So does a node that such a set holds through a copy, as a control point of the set's spline, and a copy
-// outside any set of a member of such a set, which stays with its set.
+// A set that the pass leaves unplaced does not follow a node it holds through a copy: as a member that a
+// split has taken out of it, or a control point of the set's spline. Nor does it follow a copy outside any
+// set of a member of its own. Carried off by a cluster, such a node would leave the rest of the set behind.
 bool held_by_an_unplaced_set(const g_node& node) {
     const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
     const g_node* set_of_source = source ? source->parent_set() : nullptr;
     return (set_of_source && unplaced_set(*set_of_source)) || any_set_holding_a_copy_of(node, unplaced_set);
-}
-
-// A copy outside any set of a member that its set has rejoined stands where the set holds the member: a
-// cluster that moved the copy would carry off what the set is placed on, and the set does not follow it.
-bool copy_of_a_rejoined_member(const g_node& node) {
-    const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
-    return source && rejoined_by_its_set(*source);
 }
 
 // What a walk does with a node that an unplaced set holds through a copy: the mover stops at it, and the
@@ -89,7 +65,6 @@ enum class held_node { stops, reached };
 // A node that is held or still to be solved stays, and the walk does not go on through it.
 bool stays(const g_node& node, held_node held) {
     return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
-           rejoined_by_its_set(node) || rejoined_through_a_copy(node) || left_by_an_unplaced_set(node) ||
            (held == held_node::stops && held_by_an_unplaced_set(node));
 }
 
@@ -205,20 +180,112 @@ void for_each_moved_node(g_node& start, cluster_relation relation, held_node hel
     visit_component(start, walk);
 }
 
+// Whether the motion keeps the shape of what it moves as one body, as a rigid set must be moved.
+bool keeps_shapes(const transform& motion) { return motion.scale_is_one(precision::rounding); }
+
+bool listed(const std::vector<g_node*>& nodes, const g_node* node) {
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+// What a cluster takes with it: the nodes that the mover takes, members of placed rigid sets among them, and
+// the sets that have rejoined any of them, which go along whole.
+struct carried_body {
+    std::vector<g_node*> nodes;
+    std::vector<g_node*> sets;
+    pointer_set<g_node> taken;
+};
+
+// A set that its split has placed in this pass, and that can go wherever the cluster goes: nothing of it is
+// held, no failure has put it back, and it stands for no other set.
+bool free_to_go_along(const g_node& set) {
+    if (set.is_resolved() || unplaced_set(set) || left_where_a_failure_put_it(set) ||
+        set.is_fixed_or_frozen() || set.stands_in() || !set.member_list())
+        return false;
+    return std::none_of(set.member_list()->begin(), set.member_list()->end(), [](const g_node& member) {
+        return member.is_held_geometry() || member.original_node().is_held_geometry();
+    });
+}
+
+// A member that a split has taken out of its set is rejoined by the set once the split has carried the set
+// onto it (its copy in the set is marked carried), and so is geometry in no set that a set holds through a
+// copy of a copy, as when a split has cut the node out and a set's spline holds the piece cut off. Either way
+// the node and the set are one body, and no split follows later to bring the one to the other: where the
+// cluster takes the node, the set goes too.
+bool rejoined_by_a_set_left_behind(const g_node& node, const carried_body& body) {
+    return any_copy_of(node, [&](const g_node& copy) {
+        return copy.parent_set() && copy.proxy_flag() && !listed(body.sets, copy.parent_set());
+    });
+}
+
+// A copy outside any set of a member that its set has rejoined stands where the set holds the member: it goes
+// where the member goes.
+bool copy_of_a_rejoined_member(const g_node& node) {
+    const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
+    return source && source->has_sub_nodes() &&
+           std::any_of(source->sub_nodes().begin(), source->sub_nodes().end(),
+                       [](const g_node* copy) { return copy->parent_set() && copy->proxy_flag(); });
+}
+
+// Whether the body holds together once it moves: each set that has rejoined a node of it goes along, each
+// copy outside sets of a rejoined member goes with that member, and each set that goes along takes with it
+// the geometry that its rejoined copies stand for. Sets go along only with a motion that may carry them.
+bool holds_together(const carried_body& body, set_carry carry) {
+    if (!body.sets.empty() && carry == set_carry::none) return false;
+    for (const g_node* node : body.nodes) {
+        if (rejoined_by_a_set_left_behind(*node, body)) return false;
+        if (copy_of_a_rejoined_member(*node) && !body.taken.contains(node->proxied_node())) return false;
+    }
+    for (const g_node* set : body.sets) {
+        if (!free_to_go_along(*set)) return false;
+        for (const g_node& member : *set->member_list())
+            if (member.proxy_flag() && member.proxied_node() && !body.taken.contains(member.proxied_node()))
+                return false;
+    }
+    return true;
+}
+
+// The body of the cluster. A set goes along from a member of its own that the walk reaches, a copy that its
+// split has carried onto a node of the cluster; the walk then goes on from each member of the set, to what
+// the set holds.
+carried_body body_of(g_node& start, cluster_relation relation, held_node held) {
+    carried_body body;
+    const auto take = [&](g_node& node) {
+        if (body.taken.insert(&node)) body.nodes.push_back(&node);
+    };
+    for_each_moved_node(start, relation, held, take);
+    for (std::size_t i = 0; i < body.nodes.size(); ++i) {
+        g_node* set = body.nodes[i]->parent_set();
+        if (!set || !body.nodes[i]->proxy_flag() || listed(body.sets, set) || !set->member_list()) continue;
+        body.sets.push_back(set);
+        for (g_node& member : *set->member_list())
+            if (!body.taken.contains(&member)) for_each_moved_node(member, relation, held, take);
+    }
+    return body;
+}
+
 } // namespace
 
-bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation) {
-    bool found = false;
-    for_each_moved_node(start, relation, held_node::reached, [&](const g_node& node) {
-        found = found || left_where_a_failure_put_it(node) || held_by_an_unplaced_set(node) ||
-                copy_of_a_rejoined_member(node);
+bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation, const transform* carrying) {
+    const set_carry carry = carrying && keeps_shapes(*carrying) ? set_carry::placed_sets : set_carry::none;
+    const carried_body body = body_of(start, relation, held_node::reached);
+    if (!holds_together(body, carry)) return true;
+    return std::any_of(body.nodes.begin(), body.nodes.end(), [](const g_node* node) {
+        return left_where_a_failure_put_it(*node) || held_by_an_unplaced_set(*node);
     });
-    return found;
 }
 
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
-                  const g_node* sized_circle) {
+                  const g_node* sized_circle, set_carry carry) {
     const member_motion member(motion, quality, sized_circle);
+    if (carry == set_carry::placed_sets && keeps_shapes(motion)) {
+        const carried_body body = body_of(start, relation, held_node::stops);
+        if (holds_together(body, carry)) {
+            for (g_node* node : body.nodes) member.move(*node);
+            for (g_node* set : body.sets) member.carry(*set);
+            return;
+        }
+    }
+    // A motion too small to be checked, or one that cannot carry sets, moves the cluster's own nodes alone.
     for_each_moved_node(start, relation, held_node::stops, [&](g_node& node) { member.move(node); });
 }
 

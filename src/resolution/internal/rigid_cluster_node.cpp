@@ -155,13 +155,13 @@ bool rigid_cluster_node::apply_solution(const solve_request& request) {
     const mode_result quality = waiting ? find_motion(follow, motion) : mode_result::failed;
     // A motion too small to take anything away from where a failure left it is carried out as any other.
     if (quality != mode_result::failed && !motion.is_negligible() &&
-        would_move_a_node_left_unchanged(edges_[0]->node(), relation_)) {
+        would_move_a_node_left_unchanged(edges_[0]->node(), relation_, &motion)) {
         stay_where_a_failure_left_it();
         return true;
     }
     if (quality != mode_result::failed) {
         set_status(node_status::under_defined);
-        move_cluster(edges_[0]->node(), relation_, motion, quality, sized_circle_);
+        move_cluster(edges_[0]->node(), relation_, motion, quality, sized_circle_, set_carry::placed_sets);
         if (request.mark_changed && !motion.is_negligible()) {
             mark_changed();
             mark_stale_members_changed();
