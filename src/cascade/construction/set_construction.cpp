@@ -41,10 +41,10 @@ bool placed_onto_dependent_twin(const link& identity, const construction_run& ru
 // Whether the twin is known only as the set's member is, through the identity itself: neither it nor what
 // other identities make one with it lies in a set or is fixed, and none of their other constraints has served
 // the run. A constraint that only reaches the twin, as a distance to known geometry does, leaves it where the
-// identity put it.
+// identity put it. In the trial of a set fixed geometry is no source either, as only the set's members are.
 bool known_only_through(const link& identity, const construction_run& run) {
     const auto independent = [&](g_node& twin) {
-        if (twin.parent_set() || is_anchor(twin)) return true;
+        if (twin.parent_set() || (is_anchor(twin) && !run.trial_set)) return true;
         return static_cast<bool>(own_links(twin).first_where([&](link other) {
             return other.constraint != identity.constraint && !other.constraint->bundle &&
                    run.has_served(other);

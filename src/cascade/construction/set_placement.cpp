@@ -38,13 +38,26 @@ transform onto_line(const link& edge) {
 
 bool is_point_identity(const link& edge) { return edge.constraint->bundle && edge.from->is_point(); }
 
+// Whether a turn of the set about the spot would move none of its members: its points all lie there and its
+// circles are centred there, so the turn that points on that spot leave it free to take holds nothing.
+bool turn_moves_nothing_about(set_g_node& set, vec2 centre) {
+    const transform quarter_turn = transform::rotation_about(centre, 1, 0);
+    for (g_node* member : members_of_set(set))
+        if (!unmoved_by(member->geometry(), quarter_turn)) return false;
+    return true;
+}
+
 // A point of the set put on its twin where another point of the set already goes turns the set about
-// nothing: the two members stay on one spot, and together they take only the freedoms of one.
-bool repeats_a_place(const link& edge, const std::vector<link>& placing) {
-    return is_point_identity(edge) && std::any_of(placing.begin(), placing.end(), [&](const link& taken) {
-               return is_point_identity(taken) &&
-                      points_coincide(taken.from->geometry(), edge.from->geometry());
-           });
+// nothing: the two members stay on one spot, and together they take only the freedoms of one. Where the
+// turn moves no member either, the two place the set as fully as any other pair.
+bool repeats_a_place(const link& edge, const std::vector<link>& placing, set_g_node& set) {
+    return is_point_identity(edge) &&
+           std::any_of(placing.begin(), placing.end(),
+                       [&](const link& taken) {
+                           return is_point_identity(taken) &&
+                                  points_coincide(taken.from->geometry(), edge.from->geometry());
+                       }) &&
+           !turn_moves_nothing_about(set, position_of(edge.from));
 }
 
 // Where a set and its members stand, so that a trial the placement turns down leaves nothing behind: a
@@ -241,7 +254,7 @@ bool set_construction::place_rigid_set() {
     do {
         const link next = deferred_.back();
         deferred_.pop_back();
-        if (repeats_a_place(next, placing)) {
+        if (repeats_a_place(next, placing, set_)) {
             repeating.push_back(next);
             continue;
         }
