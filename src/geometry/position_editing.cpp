@@ -430,31 +430,42 @@ void internal_geometry::set_mode_transform_absorbing(transform t, bool track) {
     set_mode_transform(t, track);
 }
 
+namespace {
+
+// While the component records carry the pass along, a motion is composed as it is, scale and all, and
+// nothing is edited after it (see `carry_pass_along`).
+bool carries_pass_along() {
+    return carrying_pass_along && current_position_mode() == position_mode::incremental;
+}
+
+} // namespace
+
 void internal_geometry::compose_mode_transform(const transform& t, bool track) {
-    if (carrying_pass_along && current_position_mode() == position_mode::incremental)
-        return carry_pass_along(t);
+    if (carries_pass_along()) return carry_pass_along(t);
     // By value: t may be the very record that is being edited.
     edit_mode_record(track, [t](transform& edited) { edited.then(t); });
 }
 
 // A motion that carries the whole pass along, as the component records give it once the solve is done. The
-// step back moves with the geometry, and the record and the motion tracked so far in the pass are seen from
-// there, so that the place is the one that composing t would give. The next pass then starts where this one
-// would have started had the host put the geometry there, and replays the tracked motion as carried. Composed
-// after the record alone, t would count as the pass's own motion, which the next pass steps back from: with
-// nothing listed to carry the geometry on again, it would go back to where the solve left it, or, where it
-// replays the tracked motion onto geometry that t kept, be carried on a second time.
+// geometry is left where composing t would leave it, and the next pass starts it there: the solve's motion
+// and t both go into the step back, and the record and the motion tracked in the pass are left empty.
+// Composed after the record alone, t would count as the pass's own motion, which the next pass steps back
+// from: with nothing listed to carry the geometry on again, it would go back to where the solve left it, or
+// be carried on a second time where it replays the tracked motion. Nor may the next pass start where this one
+// started, carried on by t: it would have to find again, from a turned start, what this pass found, and a
+// solve is not the same in every turned frame (under-defined geometry settles where the walk from its start
+// leads it, and at a point of a curve that has no tangent any turn fits), so a call that changed nothing
+// would move it. An undo lands where it did, as the two records still compose to the same motion.
 void internal_geometry::carry_pass_along(const transform& t) {
-    const transform back = inverted(t);
     transform& step_back = record(record_slot::previous);
-    step_back = compose(t, step_back);
     transform& kept = mode_record();
-    kept = compose(t, compose(kept, back));
-    if (side_buffer_) static_cast<transform&>(*side_buffer_) = compose(t, compose(*side_buffer_, back));
+    step_back = compose(t, compose(kept, step_back));
+    kept = transform{};
+    if (side_buffer_) static_cast<transform&>(*side_buffer_) = transform{};
 }
 
 void internal_geometry::compose_mode_transform_absorbing(transform t, bool track) {
-    if (t.scale == 1 || (t.scale_is_one() && !takes_scale_exactly(*this)))
+    if (t.scale == 1 || (t.scale_is_one() && !takes_scale_exactly(*this)) || carries_pass_along())
         return compose_mode_transform(t, track);
     if (slot_of(current_position_mode()) == record_slot::solved) note_absorbed_scale(t.scale, false);
     // The next pass begins by taking the tracked motion back, from wherever this pass has since taken the
@@ -481,6 +492,7 @@ void internal_geometry::compose_motion_of_set(const transform& t, const internal
     // of the far place, and an undo, which takes the record back first and grows by the inverse of the
     // step back after, would grow that rounding with the set: the member would come back off its set. A
     // set that changed its size leaves its members the change in their translations, as they keep it.
+    if (carries_pass_along()) return compose_mode_transform(t, track);
     const transform& step_back = record(record_slot::previous);
     const transform overall{.scale = step_back.scale * mode_record().scale * t.scale};
     if (current_position_mode() == position_mode::incremental && !step_back.scale_is_one() &&
