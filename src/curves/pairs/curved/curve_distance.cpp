@@ -47,8 +47,18 @@ vec2 touching_direction(const curve_place& place, const internal_geometry& curve
 
 readiness place_point_at_curve(const pair_problem& pair, transform& motion) {
     const curve_place place = help_place(pair, curve_parameter_of_point);
-    if (!place.bound && pair.value != 0 && !place.has_tangent()) return readiness::not_placed;
     const vec2 point = pair.placed->generic_point();
+    if (!place.bound && pair.value != 0 && !place.has_tangent()) {
+        // Where the curve stands still, as at the tip of a spline whose control points run out and back, it
+        // leaves the place along its second derivative. Where it leaves away from the point, the place is the
+        // nearest, and the distance is measured along the way to the point itself, as at a corner: the point
+        // keeps its side of the tip. Elsewhere the place is no foot of the point.
+        const vec2 way = point - place.point;
+        const vec2 leaving =
+            pair.given->evaluate_curve(place.t, second_only, coords::current, help_side(pair)).second;
+        if (length(way) < res_linear() || dot(way, leaving) > 0) return readiness::not_placed;
+        return placed_at(pair, place.t, place.point + pair.value * unit(way) - point, motion);
+    }
     const vec2 normal =
         normal_towards(place, *pair.given, point, curve_solution(pair.dimension).wanted_side());
     return placed_at(pair, place.t, place.point + pair.signed_value() * normal - point, motion);
