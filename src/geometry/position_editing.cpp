@@ -435,7 +435,7 @@ namespace {
 // While the component records carry the pass along, a motion is composed as it is, scale and all, and
 // nothing is edited after it (see `carry_pass_along`).
 bool carries_pass_along() {
-    return carrying_pass_along && current_position_mode() == position_mode::incremental;
+    return carrying_pass_along != pass_carry::none && current_position_mode() == position_mode::incremental;
 }
 
 } // namespace
@@ -447,20 +447,33 @@ void internal_geometry::compose_mode_transform(const transform& t, bool track) {
 }
 
 // A motion that carries the whole pass along, as the component records give it once the solve is done. The
-// geometry is left where composing t would leave it, and the next pass starts it there: the solve's motion
-// and t both go into the step back, and the record and the motion tracked in the pass are left empty.
-// Composed after the record alone, t would count as the pass's own motion, which the next pass steps back
-// from: with nothing listed to carry the geometry on again, it would go back to where the solve left it, or
-// be carried on a second time where it replays the tracked motion. Nor may the next pass start where this one
-// started, carried on by t: it would have to find again, from a turned start, what this pass found, and a
-// solve is not the same in every turned frame (under-defined geometry settles where the walk from its start
-// leads it, and at a point of a curve that has no tangent any turn fits), so a call that changed nothing
-// would move it. An undo lands where it did, as the two records still compose to the same motion.
+// step back moves with the geometry, and the record and the motion tracked so far in the pass are seen from
+// there, so that the place is the one that composing t would give; taking t back the same way gives both
+// records back. Composed after the record alone, t would count as the pass's own motion, which the next pass
+// steps back from: with nothing listed to carry the geometry on again, it would go back to where the solve
+// left it, or be carried on a second time where it replays the tracked motion. Geometry carried on starts
+// the next pass where it stands (see `start_where_carried`).
 void internal_geometry::carry_pass_along(const transform& t) {
+    const transform back = inverted(t);
     transform& step_back = record(record_slot::previous);
+    step_back = compose(t, step_back);
     transform& kept = mode_record();
-    step_back = compose(t, compose(kept, step_back));
-    kept = transform{};
+    kept = compose(t, compose(kept, back));
+    if (side_buffer_) static_cast<transform&>(*side_buffer_) = compose(t, compose(*side_buffer_, back));
+    carried_on_ = carrying_pass_along == pass_carry::on;
+}
+
+// Started where the last pass started, carried on, the pass would have to find again from a turned start
+// what the last one found, and a solve is not the same in every turned frame: under-defined geometry settles
+// where the walk from its start leads it, and at a point of a curve that has no tangent any turn fits. So a
+// call that changed nothing would move it. The solve's motion goes into the step back with the records', and
+// the pass starts from where the geometry stands, with nothing tracked to replay.
+void internal_geometry::start_where_carried() {
+    carried_on_ = false;
+    transform& step_back = record(record_slot::previous);
+    transform& solved = record(record_slot::solved);
+    step_back = compose(solved, step_back);
+    solved = transform{};
     if (side_buffer_) static_cast<transform&>(*side_buffer_) = transform{};
 }
 
@@ -632,6 +645,8 @@ void internal_geometry::absorb_scale(transform& t, coords where) const {
 void internal_geometry::invert_mode_record() { mode_record() = inverted(mode_record()); }
 
 void internal_geometry::swap_inverted_records() {
+    // An undo takes the call back, and the pass after it starts where the call found the geometry.
+    carried_on_ = false;
     transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
     // Each record is undone however far it scaled: a member of a set grown a quadrillionfold steps back by
     // a shrink below the relative zero, and the undo that puts it back out must grow it as far again.
@@ -646,6 +661,7 @@ void internal_geometry::swap_inverted_records() {
 
 void internal_geometry::settle_mode_records(bool keep_solved, const internal_geometry* set) {
     far_start_scale_ = false;
+    if (carried_on_) start_where_carried();
     take_kept_scale_of_source(set);
     // Reads through `held` leave the records of known value as they are.
     const internal_geometry& held = *this;
@@ -758,6 +774,7 @@ void internal_geometry::assign_record(record_slot slot, const transform& value, 
 }
 
 void internal_geometry::reset_transforms() {
+    carried_on_ = false;
     known_records_ = all_identity_records;
     composed_mode_ = position_mode::original;
 }

@@ -556,6 +556,36 @@ TEST(Evaluation, LeavesWhatTheRecordsCarriedOnWhereItStandsAtTheNextPlainReEvalu
     }
 }
 
+// The same carried spline and circle as above. An undo takes the listed evaluation back, and the next pass
+// starts where that evaluation found the geometry: the re-evaluation after it solves once, and the one after
+// that finds nothing to move.
+TEST(Evaluation, AfterAnUndoOfACarriedEvaluationTheSecondPlainReEvaluationMovesNothing) {
+    host h(R"(
+        point O 0 0
+        fix O
+        circle g 0 1.43 1e-9
+        point q 2.46 -10
+        point p 0 1
+        spline c 2 p q p
+        scalable_set s c q
+        distance k5 O q 10
+        distance k6 g c 5
+        evaluate
+    )");
+    shift_listed(h, "g", {-4.33, -5.26}, listed_move::evaluate);
+    h.run("undo");
+    h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
+    ASSERT_EQ(h.unsolved(), none);
+    const vec2 kept_g = h.at("g"), kept_p = h.at("p"), kept_q = h.at("q");
+    const double kept_radius = h.radius("g");
+    h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_LT(distance(h.at("g"), kept_g), 1e-12);
+    EXPECT_NEAR(h.radius("g"), kept_radius, 1e-12);
+    EXPECT_LT(distance(h.at("p"), kept_p), 1e-12);
+    EXPECT_LT(distance(h.at("q"), kept_q), 1e-12);
+}
+
 // Nothing is held. The set keeps a 2 from X, so the equal distance keeps g 2 from Y. The host moves g by
 // (-4.33, -5.26); the record carries g with Y, the far end of the distance that equals the set's, so the
 // distance, and with it the equality, holds where the host put g.
