@@ -547,6 +547,7 @@ private:
     pooled_transform& made_settled_side_buffer();
     void take_back_tracked_motion();           // from the mode's record, as the pass that tracked it ends
     void carry_pass_along(const transform& t); // see `carrying_pass_along`
+    void start_where_carried();                // as a pass begins, once `carry_pass_along` carried it on
     // A copy that `settle_keeping_place` holds off its source, put back to where the last call left it: the
     // step back undone would put it on its source's numbers, off its set by the gap that the call left, and
     // the calls after would go on from there with the set's shape changed by that gap.
@@ -617,6 +618,7 @@ private:
     bool made_for_extension_ = false;
     bool state_flag_ = true;
     bool far_start_scale_ = false;
+    bool carried_on_ = false; // the component records carried it on after the last solve
     // What each record is known to hold, whatever its storage holds, so that resetting a record writes only
     // this byte and reading it reads only this line: the `known_bit` of its `record_index` says that its
     // value is known, and then its `inverse_bit` says which. Set where a record is made a known value as a

@@ -438,20 +438,29 @@ void internal_geometry::set_mode_transform_absorbing(transform t, bool track) {
     set_mode_transform(t, track);
 }
 
+namespace {
+
+// While the component records carry the pass along, a motion is composed as it is, scale and all, and
+// nothing is edited after it (see `carry_pass_along`).
+bool carries_pass_along() {
+    return carrying_pass_along != pass_carry::none && current_position_mode() == position_mode::incremental;
+}
+
+} // namespace
+
 void internal_geometry::compose_mode_transform(const transform& t, bool track) {
-    if (carrying_pass_along && current_position_mode() == position_mode::incremental)
-        return carry_pass_along(t);
+    if (carries_pass_along()) return carry_pass_along(t);
     // By value: t may be the very record that is being edited.
     edit_mode_record(track, [t](transform& edited) { edited.then(t); });
 }
 
 // A motion that carries the whole pass along, as the component records give it once the solve is done. The
 // step back moves with the geometry, and the record and the motion tracked so far in the pass are seen from
-// there, so that the place is the one that composing t would give. The next pass then starts where this one
-// would have started had the host put the geometry there, and replays the tracked motion as carried. Composed
-// after the record alone, t would count as the pass's own motion, which the next pass steps back from: with
-// nothing listed to carry the geometry on again, it would go back to where the solve left it, or, where it
-// replays the tracked motion onto geometry that t kept, be carried on a second time.
+// there, so that the place is the one that composing t would give; taking t back the same way gives both
+// records back. Composed after the record alone, t would count as the pass's own motion, which the next pass
+// steps back from: with nothing listed to carry the geometry on again, it would go back to where the solve
+// left it, or be carried on a second time where it replays the tracked motion. Geometry carried on starts
+// the next pass where it stands (see `start_where_carried`).
 void internal_geometry::carry_pass_along(const transform& t) {
     const transform back = inverted(t);
     transform& step_back = record(record_slot::previous);
@@ -459,10 +468,25 @@ void internal_geometry::carry_pass_along(const transform& t) {
     transform& kept = mode_record();
     kept = compose(t, compose(kept, back));
     if (side_buffer_) static_cast<transform&>(*side_buffer_) = compose(t, compose(*side_buffer_, back));
+    carried_on_ = carrying_pass_along == pass_carry::on;
+}
+
+// Started where the last pass started, carried on, the pass would have to find again from a turned start
+// what the last one found, and a solve is not the same in every turned frame: under-defined geometry settles
+// where the walk from its start leads it, and at a point of a curve that has no tangent any turn fits. So a
+// call that changed nothing would move it. The solve's motion goes into the step back with the records', and
+// the pass starts from where the geometry stands, with nothing tracked to replay.
+void internal_geometry::start_where_carried() {
+    carried_on_ = false;
+    transform& step_back = record(record_slot::previous);
+    transform& solved = record(record_slot::solved);
+    step_back = compose(solved, step_back);
+    solved = transform{};
+    if (side_buffer_) static_cast<transform&>(*side_buffer_) = transform{};
 }
 
 void internal_geometry::compose_mode_transform_absorbing(transform t, bool track) {
-    if (t.scale == 1 || (t.scale_is_one() && !takes_scale_exactly(*this)))
+    if (t.scale == 1 || (t.scale_is_one() && !takes_scale_exactly(*this)) || carries_pass_along())
         return compose_mode_transform(t, track);
     if (slot_of(current_position_mode()) == record_slot::solved) note_absorbed_scale(t.scale, false);
     // The next pass begins by taking the tracked motion back, from wherever this pass has since taken the
@@ -489,6 +513,7 @@ void internal_geometry::compose_motion_of_set(const transform& t, const internal
     // of the far place, and an undo, which takes the record back first and grows by the inverse of the
     // step back after, would grow that rounding with the set: the member would come back off its set. A
     // set that changed its size leaves its members the change in their translations, as they keep it.
+    if (carries_pass_along()) return compose_mode_transform(t, track);
     const transform& step_back = record(record_slot::previous);
     const transform overall{.scale = step_back.scale * mode_record().scale * t.scale};
     if (current_position_mode() == position_mode::incremental && !step_back.scale_is_one() &&
@@ -628,6 +653,8 @@ void internal_geometry::absorb_scale(transform& t, coords where) const {
 void internal_geometry::invert_mode_record() { mode_record() = inverted(mode_record()); }
 
 void internal_geometry::swap_inverted_records() {
+    // An undo takes the call back, and the pass after it starts where the call found the geometry.
+    carried_on_ = false;
     transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
     // Each record is undone however far it scaled: a member of a set grown a quadrillionfold steps back by
     // a shrink below the relative zero, and the undo that puts it back out must grow it as far again.
@@ -642,6 +669,7 @@ void internal_geometry::swap_inverted_records() {
 
 void internal_geometry::settle_mode_records(bool keep_solved, const internal_geometry* set) {
     far_start_scale_ = false;
+    if (carried_on_) start_where_carried();
     take_kept_scale_of_source(set);
     // Reads through `held` leave the records of known value as they are.
     const internal_geometry& held = *this;
@@ -754,6 +782,7 @@ void internal_geometry::assign_record(record_slot slot, const transform& value, 
 }
 
 void internal_geometry::reset_transforms() {
+    carried_on_ = false;
     known_records_ = all_identity_records;
     composed_mode_ = position_mode::original;
 }

@@ -84,9 +84,10 @@ inline void set_position_mode(position_mode mode) { current_position_settings->m
 inline bool in_trial_mode() { return is_trial(current_position_mode()); }
 inline bool in_incremental_mode() { return is_incremental(current_position_mode()); }
 
-// Set while the component records carry geometry on after a solve: a motion composed then moves the whole
-// pass with the geometry (see `internal_geometry::compose_mode_transform`).
-inline bool carrying_pass_along = false;
+// Set while the component records carry geometry on after a solve, or take that motion back: a motion
+// composed then moves the whole pass with the geometry (see `internal_geometry::compose_mode_transform`).
+enum class pass_carry { none, on, back };
+inline pass_carry carrying_pass_along = pass_carry::none;
 
 // Switches the position mode for the length of a block.
 class position_mode_scope {

@@ -521,6 +521,71 @@ TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
     });
 }
 
+// The spline c runs from p2 to p0 and stands still at p2, where its control points repeat; p0 hangs from the
+// fixed origin, and the line g touches c at p2, free to turn about it. Once the record has carried c and g on
+// to where the host put g, a re-evaluation that lists nothing and finds nothing changed moves nothing, though
+// a solve from a turned start would turn g about p2 to another place.
+TEST(Evaluation, LeavesWhatTheRecordsCarriedOnWhereItStandsAtTheNextPlainReEvaluation) {
+    constexpr std::string_view sketch = R"(
+        point O 0 0
+        fix O
+        point p0 -0.0151 -0.022
+        point p2 0.0184 -0.0666
+        spline c 2 p2 p2 p0
+        distance k5 O p0 0.0972
+        line g 0.0234 0.0164 -0.9615 0.2748
+        tangent k6 g c
+        evaluate
+    )";
+    for (const listed_move call : {listed_move::evaluate, listed_move::re_evaluate_on_plan}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        host h(sketch);
+        shift_listed(h, "g", {-0.0363, 0.0423}, call);
+        ASSERT_EQ(h.unsolved(), none);
+        for (int again = 0; again < 2; ++again) {
+            SCOPED_TRACE(again);
+            const vec2 kept_g = h.at("g"), kept_turn = h.direction("g"), kept_p0 = h.at("p0"),
+                       kept_p2 = h.at("p2");
+            h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
+            EXPECT_EQ(h.unsolved(), none);
+            EXPECT_LT(distance(h.at("g"), kept_g), 1e-12);
+            EXPECT_LT(distance(h.direction("g"), kept_turn), 1e-12);
+            EXPECT_LT(distance(h.at("p0"), kept_p0), 1e-12);
+            EXPECT_LT(distance(h.at("p2"), kept_p2), 1e-12);
+        }
+    }
+}
+
+// The same carried spline and circle as above. An undo takes the listed evaluation back, and the next pass
+// starts where that evaluation found the geometry: the re-evaluation after it solves once, and the one after
+// that finds nothing to move.
+TEST(Evaluation, AfterAnUndoOfACarriedEvaluationTheSecondPlainReEvaluationMovesNothing) {
+    host h(R"(
+        point O 0 0
+        fix O
+        circle g 0 1.43 1e-9
+        point q 2.46 -10
+        point p 0 1
+        spline c 2 p q p
+        scalable_set s c q
+        distance k5 O q 10
+        distance k6 g c 5
+        evaluate
+    )");
+    shift_listed(h, "g", {-4.33, -5.26}, listed_move::evaluate);
+    h.run("undo");
+    h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
+    ASSERT_EQ(h.unsolved(), none);
+    const vec2 kept_g = h.at("g"), kept_p = h.at("p"), kept_q = h.at("q");
+    const double kept_radius = h.radius("g");
+    h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_LT(distance(h.at("g"), kept_g), 1e-12);
+    EXPECT_NEAR(h.radius("g"), kept_radius, 1e-12);
+    EXPECT_LT(distance(h.at("p"), kept_p), 1e-12);
+    EXPECT_LT(distance(h.at("q"), kept_q), 1e-12);
+}
+
 // Nothing is held. The set keeps a 2 from X, so the equal distance keeps g 2 from Y. The host moves g by
 // (-4.33, -5.26); the record carries g with Y, the far end of the distance that equals the set's, so the
 // distance, and with it the equality, holds where the host put g.

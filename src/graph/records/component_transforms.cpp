@@ -107,17 +107,17 @@ bool component_transform_record::moves() const { return !motion().is_identity(pr
 
 void component_transform_record::apply() {
     applied_ = motion();
-    if (!applied_.is_identity(precision::rounding)) move_component(applied_);
+    if (!applied_.is_identity(precision::rounding)) move_component(applied_, pass_carry::on);
 }
 
 void component_transform_record::take_back() {
     const transform applied = std::exchange(applied_, transform{});
     if (applied.is_identity(precision::rounding)) return;
-    if (const std::optional<transform> back = inverse(applied)) move_component(*back);
+    if (const std::optional<transform> back = inverse(applied)) move_component(*back, pass_carry::back);
 }
 
-void component_transform_record::move_component(const transform& motion) {
-    const scoped_value whole_pass(carrying_pass_along, true);
+void component_transform_record::move_component(const transform& motion, pass_carry carry) {
+    const scoped_value whole_pass(carrying_pass_along, carry);
     set_or_apply_visitor move(motion, crosses_angles_);
     visit_component(start_, move);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "curves/pairs/reference_pick.h"
+#include "geometry/position_mode.h"
 #include "graph/graph_element.h"
 
 #include <span>
@@ -25,7 +26,7 @@ public:
 
 private:
     transform motion() const;
-    void move_component(const transform& motion);
+    void move_component(const transform& motion, pass_carry carry);
 
     g_node& start_;
     reference_pick anchors_;

@@ -10,6 +10,9 @@
 #include "geometry/relations/carry.h"
 #include "graph/dimensions/dimension_data.h"
 
+#include <cmath>
+#include <optional>
+
 namespace rkn {
 namespace {
 
@@ -45,10 +48,26 @@ vec2 touching_direction(const curve_place& place, const internal_geometry& curve
         .first;
 }
 
+// Where the curve stands still, as at the tip of a spline whose control points run out and back, it leaves
+// the place along its second derivative. Where it leaves away from the point, the place is the point's
+// nearest, and the distance is measured along the way to the point itself, as at a corner: the point keeps
+// its side of the tip. Elsewhere the place is no foot of the point: none.
+std::optional<vec2> way_from_tip(const curve_place& place, const pair_problem& pair, vec2 point) {
+    const vec2 way = point - place.point;
+    const vec2 leaving =
+        pair.given->evaluate_curve(place.t, second_only, coords::current, help_side(pair)).second;
+    if (length(way) < res_linear() || dot(way, leaving) > 0) return std::nullopt;
+    return unit(way);
+}
+
 readiness place_point_at_curve(const pair_problem& pair, transform& motion) {
     const curve_place place = help_place(pair, curve_parameter_of_point);
-    if (!place.bound && pair.value != 0 && !place.has_tangent()) return readiness::not_placed;
     const vec2 point = pair.placed->generic_point();
+    if (!place.bound && pair.value != 0 && !place.has_tangent()) {
+        const std::optional<vec2> way = way_from_tip(place, pair, point);
+        if (!way) return readiness::not_placed;
+        return placed_at(pair, place.t, place.point + std::abs(pair.value) * *way - point, motion);
+    }
     const vec2 normal =
         normal_towards(place, *pair.given, point, curve_solution(pair.dimension).wanted_side());
     return placed_at(pair, place.t, place.point + pair.signed_value() * normal - point, motion);
@@ -62,8 +81,15 @@ readiness place_by_curve_iteration(const pair_problem& pair, transform& motion) 
     for (int pass = 0; pass < most_passes; ++pass) {
         const curve_place place(*pair.given, curve_parameter_of_point(*pair.given, pair.dimension, moved).t,
                                 help_side(pair));
-        if (!place.has_tangent()) break;
-        const vec2 step = place.offset_by(pair.signed_value()) - moved.generic_point();
+        vec2 to;
+        if (place.has_tangent()) {
+            to = place.offset_by(pair.signed_value());
+        } else {
+            const std::optional<vec2> way = way_from_tip(place, pair, moved.generic_point());
+            if (!way) break;
+            to = place.point + std::abs(pair.value) * *way;
+        }
+        const vec2 step = to - moved.generic_point();
         moved.translate_mode_transform(step);
         shift += step;
         if (!pair.signs.is_table() || !pair.dimension || distance_holds(pair.on(moved)))

@@ -15,7 +15,9 @@ struct curve_place {
                 const interval_bound* corner_bound = nullptr);
 
     vec2 normal() const { return perp(unit(derivative)); }
-    bool has_tangent() const { return length(derivative) >= res_epsilon; }
+    // A derivative within the rounding of the place is what is left of terms that cancel, as where the curve
+    // stands still and turns back: its direction says nothing of the curve.
+    bool has_tangent() const { return length(derivative) >= res_epsilon * reach_of_place(point); }
     // The point at that distance to the right; the curve's own where it stands still.
     vec2 offset_by(double distance) const { return has_tangent() ? point + distance * normal() : point; }
 
