@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -220,8 +221,8 @@ std::optional<vec2> meeting_point(const transform& unscaled, const transform& sc
 
 } // namespace
 
-void internal_geometry::settle_keeping_place(bool keep_solved) {
-    if (is_line()) return settle_line_keeping_place(keep_solved);
+void internal_geometry::settle_keeping_place(bool keep_solved, bool pulled) {
+    if (is_line()) return settle_line_keeping_place(keep_solved, pulled);
     const internal_geometry& source = copy_source();
     const bool copies = &source != this && (is_point() || is_circle()) &&
                         current_position_mode() == position_mode::incremental;
@@ -272,7 +273,23 @@ void internal_geometry::return_held_copy_to_last_call_end() {
     mode_record().translate(shift);
 }
 
-void internal_geometry::settle_line_keeping_place(bool keep_solved) {
+namespace {
+
+// Whether a call left a line's copy off its source's line by more than the rounding of the motion that took
+// it there. A copy that nothing pulls goes where its set's motion takes it, and lands off that place by the
+// rounding of the motion's numbers, as far out as its translation: a set turned far from the origin moves
+// its members by a translation longer than their places. Carried on from there at every call, that rounding
+// would gather into the set's shape, while anything more is motion that the host was not told of.
+bool left_past_rounding(vec2 end, vec2 end_direction, const transform& motion, vec2 now, vec2 direction) {
+    const double unit = start_rounding * std::numeric_limits<double>::epsilon();
+    const double reach = std::max(reach_of_place(now), extent_of(motion.translation()));
+    return std::abs(cross(direction, end - now)) > unit * reach ||
+           std::abs(cross(direction, end_direction)) > unit;
+}
+
+} // namespace
+
+void internal_geometry::settle_line_keeping_place(bool keep_solved, bool pulled) {
     const internal_geometry& source = copy_source();
     const std::optional<transform> kept_back = inverse(source.record(record_slot::solved));
     const bool copies = &source != this && kept_back && current_position_mode() == position_mode::incremental;
@@ -298,7 +315,9 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved) {
     const bool source_stays = source_back.is_identity(precision::rounding);
     const bool started_where_copy_stands =
         source_stays && took_line_start_where_copy_stands(motion, source_back, now, direction);
-    if (!started_where_copy_stands && end) carry_line_start_to_call_end(*end, now, direction);
+    if (!started_where_copy_stands && end &&
+        (pulled || left_past_rounding(end->point, end->direction, motion, now, direction)))
+        carry_line_start_to_call_end(*end, now, direction);
     const transform& back = self.record(record_slot::previous);
     drag_start_->step_back = back;
     drag_start_->place = back.apply_point(now);

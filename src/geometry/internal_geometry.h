@@ -374,12 +374,13 @@ public:
     // call moved by less than the resolution, and that the solve left off its source by no more than that,
     // starts the next call where this one left it, with its set, and not where its source's gap, carried
     // back, would put it: a gap that each call may leave would otherwise gather, call by call, into the set's
-    // shape.
-    void settle_keeping_place(bool keep_solved);
+    // shape. `pulled` where the drag pulls the copy's member by its anchor, or the set slides along it.
+    void settle_keeping_place(bool keep_solved, bool pulled);
     // The same for a line: a copy that a step left off its source by no more than the resolution steps back
     // from where the host now holds the source to where the drag began, so that it starts the next step
-    // where this one left it.
-    void settle_line_keeping_place(bool keep_solved);
+    // where this one left it. A copy that nothing pulls goes where its set takes it, and does so only
+    // where that leaves it off its source by more than the rounding of the motion that took it there.
+    void settle_line_keeping_place(bool keep_solved, bool pulled);
     // A point put on another point, as a coincidence puts it, moved as that point did: its solved record
     // takes in the scale that the other's took in, so that once the host gives the place that both share,
     // the two keep one record and step back alike.

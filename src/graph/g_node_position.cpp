@@ -79,21 +79,18 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         }
         const g_node* set = parent_set();
         const bool scaled = set && set->is_a(node_class::scalable_set);
-        // A copy in a rigid set through a drag starts the next call where this one left it, with its set:
-        // the copy of the member that the drag pulls by its anchor, of a fixed line that the set slides
-        // along, and of any point or circle that left the set for the solve. The host is told nothing of a
-        // call's motion shorter than the resolution, and a point's copy that started again from its source's
-        // numbers while the pulled one did not would start off the rest of the set by that motion, which the
-        // set would lose from its shape at every such call. The copy of a line that nothing pulls starts
-        // from its source still: carried on from where each call left it, it takes the rounding of its far
-        // place into the set at every call.
+        // A copy in a rigid set through a drag starts the next call where this one left it, with its set.
+        // The host is told nothing of a call's motion shorter than the resolution, and a copy that started
+        // again from its source's numbers while the others did not would start off the rest of the set by
+        // that motion, which the set would lose from its shape at every such call. The copy of a line that
+        // nothing pulls, which lands where its set's motion takes it, goes on from there only where that
+        // motion left it off its source by more than the motion's rounding: see `settle_keeping_place`.
         const partition* owner = owner_partition();
         const g_node* source = proxied_node();
         const bool dragging = owner && owner->kind == evaluation_kind::dynamic_drag && source;
         const bool pulled = dragging && (source->move().anchor || (is_line() && source->is_fixed_geometry()));
-        const bool keeps_place = pulled || (dragging && !is_line());
-        if (set && !scaled && keeps_place)
-            geometry_->settle_keeping_place(keep_first);
+        if (set && !scaled && dragging)
+            geometry_->settle_keeping_place(keep_first, pulled);
         else
             geometry_->settle_mode_records(keep_first, scaled ? &set->geometry() : nullptr);
         start_on_fixed_original(*this);
