@@ -254,8 +254,8 @@ bool set_construction::place_rigid_set() {
     const int needed = 3 - run_.knows(set_, known::direction) - 2 * run_.knows(set_, known::offset);
     order_by_freedoms();
     // The ties are taken from the back of `deferred_`, where `order_by_freedoms` puts those that take the
-    // most. A tie that repeats a place is set aside and put back as it stood, so that `deferred_` keeps its
-    // order less the ties that place the set, and is classified with the rest once the set is placed.
+    // most. A tie that repeats a place is set aside and put back as it stood: `deferred_` keeps its order,
+    // less the ties that place the set, for the classification that follows.
     std::vector<link> placing, repeating;
     int taken = 0;
     do {
