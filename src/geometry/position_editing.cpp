@@ -29,17 +29,24 @@ transform offsets_after(const transform& first, const transform& second) {
             .offset1 = first.offset1 * second.scale + second.offset1};
 }
 
-// Units in the last place by which a turn composed with its inverse may leave the cosine short of one.
+// How far from one the rounding of a turn composed with its inverse may leave the cosine: sixteen units in
+// the last place of one.
 constexpr double inverse_turn_rounding = 16 * std::numeric_limits<double>::epsilon();
 
-// All but the offsets. Inline, as the readers of composed motions are the busiest code of all. A record
-// composed with the inverse of the step back, as a geometry put back where the host has it holds them, turns
-// by nothing, but the cosine may round short of one with no sine: read as it stands, that scales the
-// geometry about the origin by the rounding, which far out is a motion of its own.
+// Whether a composed turn is no turn but for the rounding of its cosine: its sine is zero and its cosine
+// lies within that rounding of one.
+[[gnu::always_inline]] inline bool rounds_to_no_turn(const transform& turn) {
+    return turn.sin == 0 && std::abs(turn.cos - 1) <= inverse_turn_rounding;
+}
+
+// All but the offsets. Inline, as the readers of composed motions are the busiest code of all. The records
+// of geometry put back where the host has it are composed with the inverse of the step back, and turn by
+// nothing, but the cosine may round off one with no sine: read as it stands, that scales the geometry about
+// the origin by the rounding, which far out is a motion of its own. Such a turn is taken as none.
 [[gnu::always_inline]] inline transform motion_after(const transform& first, const transform& second) {
     const vec2 moved = second.apply_point(first.translation());
     transform turn = turn_after(first, second);
-    if (turn.sin == 0 && std::abs(turn.cos - 1) <= inverse_turn_rounding) turn.cos = 1;
+    if (rounds_to_no_turn(turn)) turn.cos = 1;
     return {
         .scale = first.scale * second.scale, .cos = turn.cos, .sin = turn.sin, .tx = moved.x, .ty = moved.y};
 }

@@ -161,19 +161,25 @@ bool placed_in_closed_form(solve_code code) {
 
 bool moved_by_the_pass(const g_node& node) { return !node.geometry().mode_record().is_negligible(); }
 
+// The one constraint by which a rigid set is placed in closed form: the first that is live at one of its
+// members, by its end at that member. Null for any other node.
+const half_edge* tie_placing_rigid_set(const g_node& node) {
+    const auto* set = node_cast<set_g_node>(&node);
+    if (!set || set->is(geometry_kind::scalable_set)) return nullptr;
+    return first_live_edge_of_members(*set);
+}
+
 // A node placed in closed form from geometry that the pass has moved, where the trial found that geometry
 // staying: a relaxed solve can come out otherwise in the pass than in the trial, and the node would stay
-// behind. Its own ends of the constraints that place it are the ones still attached; a rigid set is placed
-// by the one constraint that leaves its first tied member, whose end is at the member. What the pass moved is
-// in the record that the mode writes: in an incremental pass the step back to where the last evaluation
-// started comes before it, and a source that the pass left alone still carries that step.
+// behind. Its own ends of the constraints that place it are the ones still attached, or, for a rigid set,
+// the end of its placing tie at its member. What the pass moved is in the record that the mode writes: in an
+// incremental pass the step back to where the last evaluation started comes before it, and a source that the
+// pass left alone still carries that step.
 bool left_behind_by_what_places_it(const g_node& node) {
     if (!placed_in_closed_form(node.code)) return false;
     for (const half_edge& edge : node.attached_edges())
         if (moved_by_the_pass(edge.far_node())) return true;
-    const auto* set = node_cast<set_g_node>(&node);
-    const half_edge* tie =
-        set && !set->is(geometry_kind::scalable_set) ? first_live_edge_of_members(*set) : nullptr;
+    const half_edge* tie = tie_placing_rigid_set(node);
     return tie && moved_by_the_pass(tie->far_node());
 }
 

@@ -37,7 +37,7 @@ constexpr known beyond(known a, known b) {
 
 // How far a constraint has served. The three edges of a structure share theirs.
 struct constraint_use {
-    bool spent = false;
+    bool spent = false; // used up: it has placed geometry or carried what is known on, and serves no further
     bool direction_used = false;
     bool position_used = false;
     bool off_axis_point = false; // holds a point on an ellipse, away from its axes
@@ -89,6 +89,8 @@ public:
     constraint_use use_of(constraint_ref constraint) const;
     // Until another constraint serves.
     constraint_use& use(constraint_ref constraint) { return uses_.value_of(key_of(constraint)); }
+    // Whether the run has used the constraint in any way so far: spent, or a part of it used, or noted as it
+    // was put off. Weaker than `spent`.
     bool has_served(constraint_ref constraint) const { return uses_.find(key_of(constraint)) != nullptr; }
     // The structure has that part, and it has not been used.
     bool direction_pending(constraint_ref edge) const {

@@ -28,9 +28,9 @@ bool identical_without(const link& identity) {
         .has_value();
 }
 
-// Whether the member was placed by another identity onto a twin that is known only as one with the member's
-// own twins: geometry that no set holds and that is no source of what is known. Fixed geometry is a source,
-// but not in the trial of a set, where only the set's members are.
+// Whether another identity has placed the member, and so is spent, onto a twin that is known only as one with
+// the member's own twins: geometry that no set holds and that is no source of what is known. Fixed
+// geometry is a source, but not in the trial of a set, where only the set's members are.
 bool placed_onto_dependent_twin(const link& identity, const construction_run& run) {
     return static_cast<bool>(own_links(*identity.from).first_where([&](link other) {
         return other.constraint != identity.constraint && other.constraint->bundle &&
@@ -38,23 +38,31 @@ bool placed_onto_dependent_twin(const link& identity, const construction_run& ru
     }));
 }
 
-// Whether the twin is known only as the set's member is, through the identity itself: neither it nor what
-// other identities make one with it lies in a set or is fixed, and none of their other constraints has served
-// the run. A constraint that only reaches the twin, as a distance to known geometry does, leaves it where the
-// identity put it. In the trial of a set fixed geometry is no source either, as only the set's members are.
+// Whether the run knows the geometry by more than identities: a set holds it, it is fixed, or a constraint
+// that is no identity has served the run there, by placing it or handing it a direction or a position. Fixed
+// geometry counts outside the trial of a set only, as in a trial only the set's members are sources.
+bool known_beyond_identities(g_node& geometry, const construction_run& run) {
+    if (geometry.parent_set()) return true;
+    if (is_anchor(geometry) && !run.trial_set) return true;
+    return static_cast<bool>(own_links(geometry).first_where(
+        [&](link other) { return !other.constraint->bundle && run.has_served(other); }));
+}
+
+// Whether the twin is known only as the set's member is, through the identity itself: neither the twin nor
+// anything that other identities make one with it is known beyond identities. That a constraint reaches the
+// twin is not enough: one that the run has not used, as a distance from known geometry that could only be
+// checked once the identity had put the twin in place, leaves the twin where the identity put it.
 bool known_only_through(const link& identity, const construction_run& run) {
-    const auto independent = [&](g_node& twin) {
-        if (twin.parent_set() || (is_anchor(twin) && !run.trial_set)) return true;
-        return static_cast<bool>(own_links(twin).first_where([&](link other) {
-            return other.constraint != identity.constraint && !other.constraint->bundle &&
-                   run.has_served(other);
-        }));
-    };
-    if (independent(*identity.to)) return false;
+    g_node& twin = *identity.to;
+    // The walk tests only the nodes that it enters, not the one that it starts from.
+    if (known_beyond_identities(twin, run)) return false;
     const auto other_identity = [&](link step) {
         return step.constraint != identity.constraint && step.constraint->bundle;
     };
-    return !find_path(*identity.to, other_identity, independent).has_value();
+    const auto known_otherwise = [&](g_node& one_with_twin) {
+        return known_beyond_identities(one_with_twin, run);
+    };
+    return !find_path(twin, other_identity, known_otherwise).has_value();
 }
 
 // Whether growing the set about the point would move none of its members: its points all lie there and its

@@ -39,7 +39,7 @@ transform onto_line(const link& edge) {
 bool is_point_identity(const link& edge) { return edge.constraint->bundle && edge.from->is_point(); }
 
 // Whether a turn of the set about the spot would move none of its members: its points all lie there and its
-// circles are centred there, so the turn that points on that spot leave it free to take holds nothing.
+// circles are centred there, so the turn that ties on that spot leave open changes nothing.
 bool turn_moves_nothing_about(set_g_node& set, vec2 centre) {
     const transform quarter_turn = transform::rotation_about(centre, 1, 0);
     for (g_node* member : members_of_set(set))
@@ -47,17 +47,21 @@ bool turn_moves_nothing_about(set_g_node& set, vec2 centre) {
     return true;
 }
 
-// A point of the set put on its twin where another point of the set already goes turns the set about
-// nothing: the two members stay on one spot, and together they take only the freedoms of one. Where the
-// turn moves no member either, the two place the set as fully as any other pair.
+// Whether a point identity adds nothing to the ties already taken to place the set. One of them ties a
+// point of the set that lies on the same spot as this one's, or is this very point tied to another twin, and
+// once that tie has put the spot in place this one can fix no turn of the set: together the two take the
+// freedoms of one. Where a turn about the spot moves no member at all, the set has no turn left to fix, and
+// the two place it as fully as any other pair. Whether the twins meet on one spot too is left to the
+// classification that follows the placement, which checks the tie: it holds where they do, and conflicts
+// where they do not.
 bool repeats_a_place(const link& edge, const std::vector<link>& placing, set_g_node& set) {
-    return is_point_identity(edge) &&
-           std::any_of(placing.begin(), placing.end(),
-                       [&](const link& taken) {
-                           return is_point_identity(taken) &&
-                                  points_coincide(taken.from->geometry(), edge.from->geometry());
-                       }) &&
-           !turn_moves_nothing_about(set, position_of(edge.from));
+    if (!is_point_identity(edge)) return false;
+    const g_node& point = *edge.from;
+    const auto ties_the_same_spot = [&](const link& taken) {
+        return is_point_identity(taken) && points_coincide(taken.from->geometry(), point.geometry());
+    };
+    if (std::none_of(placing.begin(), placing.end(), ties_the_same_spot)) return false;
+    return !turn_moves_nothing_about(set, position_of(edge.from));
 }
 
 // Where a set and its members stand, so that a trial the placement turns down leaves nothing behind: a
@@ -249,6 +253,9 @@ bool set_construction::place_rigid_set() {
     if (deferred_.empty()) return true;
     const int needed = 3 - run_.knows(set_, known::direction) - 2 * run_.knows(set_, known::offset);
     order_by_freedoms();
+    // The ties are taken from the back of `deferred_`, where `order_by_freedoms` puts those that take the
+    // most. A tie that repeats a place is set aside and put back as it stood: `deferred_` keeps its order,
+    // less the ties that place the set, for the classification that follows.
     std::vector<link> placing, repeating;
     int taken = 0;
     do {

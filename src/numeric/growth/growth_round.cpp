@@ -489,8 +489,14 @@ bool growth_set::check_split(split_marker& split, const growth_lists& round) {
     const bool both_in = round.has(copy) && round.has(source);
     if (both_in && copy.parent_set() && !source.parent_set() && !split.is_split_pair()) return true;
     if (!split_stays_free(split, round, chains)) return false;
-    // Without a relation nothing in the sub-problem holds the copy onto its source, though it moves both.
-    if (!both_in || copy.parent_set() || source.parent_set() || !split.relation) touched.set(split);
+    // Marked `touched`, the split is solved again once the sub-problem is, and carries the copy back onto its
+    // source. That is needed wherever the sub-problem may leave the two apart: it moves only one of them; one
+    // of them lies in a set, which need not follow its member all the way; or no relation stands for the
+    // split, and nothing in the sub-problem holds the copy onto its source, though it moves both.
+    const bool moves_one_side = !both_in;
+    const bool a_side_in_a_set = copy.parent_set() || source.parent_set();
+    const bool nothing_holds_them_together = !split.relation;
+    if (moves_one_side || a_side_in_a_set || nothing_holds_them_together) touched.set(split);
     return true;
 }
 

@@ -24,7 +24,9 @@ public:
 
     node_set chains;  // on the constraints of step chains
     node_set dropped; // nodes that the round reached but left out; they follow from the members
-    node_set touched; // variables and splits that the members disturb
+    // Variables and splits that the members disturb. Each is solved again after the sub-problem, so that a
+    // split carries its copy back onto the source that the solve moved.
+    node_set touched;
 
 private:
     void mark_step_chains();

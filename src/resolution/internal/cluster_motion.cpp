@@ -206,14 +206,18 @@ bool free_to_go_along(const g_node& set) {
     });
 }
 
-// A member that a split has taken out of its set is rejoined by the set once the split has carried the set
-// onto it (its copy in the set is marked carried), and so is geometry in no set that a set holds through a
-// copy of a copy, as when a split has cut the node out and a set's spline holds the piece cut off. Either way
-// the node and the set are one body, and no split follows later to bring the one to the other: where the
-// cluster takes the node, the set goes too.
+// Whether the copy is a set's own, marked carried: the split has carried the set onto the node that the copy
+// stands for, and the set has rejoined that node.
+bool rejoins_its_source(const g_node& copy) { return copy.parent_set() && copy.proxy_flag(); }
+
+// Whether a set that has rejoined the node stays out of the body. A member that a split has taken out of its
+// set is rejoined by the set once the split has carried the set onto it, and so is geometry in no set that a
+// set holds through a copy of a copy, as when a split has cut the node out and a set's spline holds the piece
+// cut off. Either way the node and the set are one body, and no split follows later to bring the one to the
+// other: where the cluster takes the node, the set has to go too.
 bool rejoined_by_a_set_left_behind(const g_node& node, const carried_body& body) {
     return any_copy_of(node, [&](const g_node& copy) {
-        return copy.parent_set() && copy.proxy_flag() && !listed(body.sets, copy.parent_set());
+        return rejoins_its_source(copy) && !listed(body.sets, copy.parent_set());
     });
 }
 
@@ -223,7 +227,7 @@ bool copy_of_a_rejoined_member(const g_node& node) {
     const g_node* source = node.parent_set() ? nullptr : node.proxied_node();
     return source && source->has_sub_nodes() &&
            std::any_of(source->sub_nodes().begin(), source->sub_nodes().end(),
-                       [](const g_node* copy) { return copy->parent_set() && copy->proxy_flag(); });
+                       [](const g_node* copy) { return rejoins_its_source(*copy); });
 }
 
 // Whether the body holds together once it moves: each set that has rejoined a node of it goes along, each
@@ -254,8 +258,10 @@ carried_body body_of(g_node& start, cluster_relation relation, held_node held) {
     };
     for_each_moved_node(start, relation, held, take);
     for (std::size_t i = 0; i < body.nodes.size(); ++i) {
-        g_node* set = body.nodes[i]->parent_set();
-        if (!set || !body.nodes[i]->proxy_flag() || listed(body.sets, set) || !set->member_list()) continue;
+        const g_node& node = *body.nodes[i];
+        if (!rejoins_its_source(node)) continue;
+        g_node* set = node.parent_set();
+        if (listed(body.sets, set) || !set->member_list()) continue;
         body.sets.push_back(set);
         for (g_node& member : *set->member_list())
             if (!body.taken.contains(&member)) for_each_moved_node(member, relation, held, take);
