@@ -482,12 +482,8 @@ void after_each_listed_move(std::string_view sketch, const std::string& name, ve
 }
 
 // The spline c runs from p to the middle of p and q and back, and its scalable set s hangs 10 from the fixed
-// origin. The host moves the circle g, which keeps 5 from c, by (-4.33, -5.26), and evaluates with g listed,
-// or has it moved so. The record turns the set and g about the origin until g points where the host put it;
-// c follows p and q there, so the distance to it still holds, measured as the host draws c, and the turn
-// stays, in a move as in an evaluation.
-TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
-    constexpr std::string_view sketch = R"(
+// origin; the circle g keeps 5 from c.
+constexpr std::string_view carried_spline_and_circle = R"(
         point O 0 0
         fix O
         circle g 0 1.43 1e-9
@@ -498,27 +494,33 @@ TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
         distance k5 O q 10
         distance k6 g c 5
         evaluate
-    )";
-    after_each_listed_move(sketch, "g", {-4.33, -5.26}, RKN_M_AND_E_SOLVED, [](host& h, vec2 put) {
-        EXPECT_NEAR(cross(unit(h.at("g")), unit(put)), 0, 1e-9);
-        EXPECT_GT(dot(h.at("g"), put), 0);
-        EXPECT_NEAR(length(h.at("q")), 10, 1e-9);
-        const vec2 p = h.at("p"), middle = (p + h.at("q")) / 2, g = h.at("g");
-        const double along = std::clamp(dot(g - p, middle - p) / dot(middle - p, middle - p), 0.0, 1.0);
-        EXPECT_NEAR(distance(g, p + along * (middle - p)), 5, 1e-8);
-        // With nothing changed and nothing listed, a re-evaluation leaves every geometry where it stands.
-        for (int again = 0; again < 2; ++again) {
-            SCOPED_TRACE(again);
-            const vec2 kept_g = h.at("g"), kept_p = h.at("p"), kept_q = h.at("q");
-            const double kept_radius = h.radius("g");
-            h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
-            EXPECT_EQ(h.unsolved(), none);
-            EXPECT_LT(distance(h.at("g"), kept_g), 1e-9);
-            EXPECT_LT(distance(h.at("p"), kept_p), 1e-9);
-            EXPECT_LT(distance(h.at("q"), kept_q), 1e-9);
-            EXPECT_NEAR(h.radius("g"), kept_radius, 1e-9);
-        }
-    });
+)";
+
+// The host moves g by (-4.33, -5.26), and evaluates with g listed, or has it moved so. The record turns the
+// set and g about the origin until g points where the host put it; c follows p and q there, so the distance
+// to it still holds, measured as the host draws c, and the turn stays, in a move as in an evaluation.
+TEST(Evaluation, CarriesAComponentOnWhereADistanceToASplineItTurnsStillHolds) {
+    after_each_listed_move(
+        carried_spline_and_circle, "g", {-4.33, -5.26}, RKN_M_AND_E_SOLVED, [](host& h, vec2 put) {
+            EXPECT_NEAR(cross(unit(h.at("g")), unit(put)), 0, 1e-9);
+            EXPECT_GT(dot(h.at("g"), put), 0);
+            EXPECT_NEAR(length(h.at("q")), 10, 1e-9);
+            const vec2 p = h.at("p"), middle = (p + h.at("q")) / 2, g = h.at("g");
+            const double along = std::clamp(dot(g - p, middle - p) / dot(middle - p, middle - p), 0.0, 1.0);
+            EXPECT_NEAR(distance(g, p + along * (middle - p)), 5, 1e-8);
+            // With nothing changed and nothing listed, a re-evaluation leaves every geometry where it stands.
+            for (int again = 0; again < 2; ++again) {
+                SCOPED_TRACE(again);
+                const vec2 kept_g = h.at("g"), kept_p = h.at("p"), kept_q = h.at("q");
+                const double kept_radius = h.radius("g");
+                h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
+                EXPECT_EQ(h.unsolved(), none);
+                EXPECT_LT(distance(h.at("g"), kept_g), 1e-9);
+                EXPECT_LT(distance(h.at("p"), kept_p), 1e-9);
+                EXPECT_LT(distance(h.at("q"), kept_q), 1e-9);
+                EXPECT_NEAR(h.radius("g"), kept_radius, 1e-9);
+            }
+        });
 }
 
 // The spline c runs from p2 to p0 and stands still at p2, where its control points repeat; p0 hangs from the
@@ -560,18 +562,7 @@ TEST(Evaluation, LeavesWhatTheRecordsCarriedOnWhereItStandsAtTheNextPlainReEvalu
 // starts where that evaluation found the geometry: the re-evaluation after it solves once, and the one after
 // that finds nothing to move.
 TEST(Evaluation, AfterAnUndoOfACarriedEvaluationTheSecondPlainReEvaluationMovesNothing) {
-    host h(R"(
-        point O 0 0
-        fix O
-        circle g 0 1.43 1e-9
-        point q 2.46 -10
-        point p 0 1
-        spline c 2 p q p
-        scalable_set s c q
-        distance k5 O q 10
-        distance k6 g c 5
-        evaluate
-    )");
+    host h(carried_spline_and_circle);
     shift_listed(h, "g", {-4.33, -5.26}, listed_move::evaluate);
     h.run("undo");
     h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
