@@ -21,6 +21,7 @@
 #include "partition/partition.h"
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
+#include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
 
@@ -205,10 +206,11 @@ void update_pattern_step(const g_node& node) {
 }
 
 // A set that stays where it was in this pass: a failure has put it back, or the pass has left it unplaced and
-// unmoved.
+// unmoved. A set that a split still to land places is not left unplaced: it goes where the split puts it.
 bool stays_where_it_was(const g_node& set) {
     return set.is(node_status::not_changed) ||
-           (status_is_unresolved(set.status()) && set.geometry().mode_transform().is_negligible());
+           (status_is_unresolved(set.status()) && set.geometry().mode_transform().is_negligible() &&
+            !placed_by_a_split_still_to_land(set));
 }
 
 // A control point of a spline that a set holds is held by that set as well, and goes where the set goes.

@@ -9,7 +9,9 @@
 #include "graph/constraints/kinds/relation.h"
 #include "graph/g_node_update.h"
 #include "kinds/offsets/offset_tree.h"
+#include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
+#include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
 
@@ -52,11 +54,50 @@ bool left_with_its_set(const g_node& node) {
     return false;
 }
 
+// Whether a split binds the copy of a set to that set itself, as where a piece was cut off at the set.
+bool bound_to_its_set_by_a_split(const g_node& copy) {
+    const g_node* source = copy.proxied_node();
+    const partition* part = copy.owner_partition();
+    if (!source || !source->is_set() || !part) return false;
+    for (const g_node& node : part->resolved_list) {
+        if (!node.is_a(node_class::split_marker) || node.is_a(node_class::split_marker_pair)) continue;
+        if (static_cast<const split_marker&>(node).bound_node() == &copy) return true;
+    }
+    return false;
+}
+
+// Whether each member of the copy of a set stands for a member of `set` itself.
+bool holds_only_members_of(const g_node& copy, const g_node& set) {
+    if (!copy.member_list()) return false;
+    return std::all_of(copy.member_list()->begin(), copy.member_list()->end(),
+                       [&](const g_node& member) { return member.original_node().parent_set() == &set; });
+}
+
+// Whether the set holds nothing that another set holds too, `copy` aside: no copy of geometry outside it, and
+// no member that another set holds through a copy of its own. Carried alone, it takes no other set out of
+// shape.
+bool shares_nothing_with_another_set(const g_node& set, const g_node& copy) {
+    if (!set.member_list()) return false;
+    for (const g_node& member : *set.member_list()) {
+        if (member.stands_in()) return false;
+        if (any_set_holding_a_copy_of(member,
+                                      [&](const g_node& other) { return &other != &set && &other != &copy; }))
+            return false;
+    }
+    return true;
+}
+
 // So is a node that another set holds through a copy, as the set of a spline holds each of its control
-// points, where a failure has put that set back: carried, the node would part from it.
+// points, where a failure has put that set back: carried, the node would part from it. The copy of the node's
+// own set that the split at the set made is no other body: where it stands for that set's members alone and
+// the set shares nothing with another set, the node may part from it without taking any set out of shape,
+// and the split answers for the copy.
 bool held_by_a_set_put_back(const g_node& node) {
     return any_set_holding_a_copy_of(node, [&](const g_node& set) {
-        return &set != node.parent_set() && left_where_a_failure_put_it(set);
+        if (&set == node.parent_set() || !left_where_a_failure_put_it(set)) return false;
+        const g_node* own = node.parent_set();
+        return !(own && set.proxied_node() == own && holds_only_members_of(set, *own) &&
+                 shares_nothing_with_another_set(*own, set) && bound_to_its_set_by_a_split(set));
     });
 }
 

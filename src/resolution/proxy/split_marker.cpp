@@ -32,6 +32,28 @@ bool copies_stay_apart(g_node& a, g_node& b) {
            a.offset_root_node().solvability() != solve_code::none;
 }
 
+namespace {
+
+// Whether the relation at the edge is that of a split that binds `copy` and has not yet landed its copies in
+// this pass.
+bool split_still_to_land(const half_edge& edge, const g_node& copy) {
+    const relation_d_node* relation = edge.constraint().relation();
+    const g_node* split = relation ? relation->split_marker : nullptr;
+    if (!split || !split->is_a(node_class::split_marker) || split->proxy_flag()) return false;
+    const auto& marker = static_cast<const split_marker&>(*split);
+    return marker.bound_node_at(0) == &copy || marker.bound_node_at(1) == &copy;
+}
+
+} // namespace
+
+bool placed_by_a_split_still_to_land(const g_node& set) {
+    if (!set.member_list()) return false;
+    for (const g_node& member : *set.member_list())
+        for (const half_edge& edge : member.all_edges())
+            if (split_still_to_land(edge, member)) return true;
+    return false;
+}
+
 split_marker::split_marker(node_list& list, bool keep_direction, relation_d_node* between_copies)
     : g_node(list, geometry_kind::internal), keeps_direction(keep_direction), relation(between_copies) {
     add_class(class_tag);

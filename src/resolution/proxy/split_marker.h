@@ -134,6 +134,10 @@ private:
 // Whether splitting a node into these two has made either of them solvable.
 bool copies_stay_apart(g_node& a, g_node& b);
 
+// Whether a split that has not yet landed its copies binds a member of the set: when its turn comes, it
+// places the set, which the pass then leaves neither unplaced nor where it was.
+bool placed_by_a_split_still_to_land(const g_node& set);
+
 // While it lives, the radii that a component shares with other pieces are settled as if it were solved first.
 class shared_radius_trial {
 public:
