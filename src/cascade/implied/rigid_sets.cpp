@@ -44,10 +44,13 @@ bool own_line_through(link through, g_node& from, g_node& to) {
            point_on_line(through->geometry(), position_of(to));
 }
 
-// p is a and q is b. When the two spans are equally long, the second identity only gives the direction.
+// p is a and q is b. When the two spans are equally long, the second identity only gives the direction. A
+// parallel holds with the spans either way round, and keeps the way that they run as drawn: spans that run
+// against each other would keep q across p from b, so there the identity stays.
 bool equal_span_pair(g_node& p, g_node& q, g_node& a, g_node& b, rule_context& rule) {
-    if (std::abs(distance(position_of(p), position_of(q)) - distance(position_of(a), position_of(b))) >
-        res_linear())
+    const vec2 first_span = position_of(q) - position_of(p), second_span = position_of(b) - position_of(a);
+    if (std::abs(length(first_span) - length(second_span)) > res_linear() ||
+        dot(first_span, second_span) <= 0)
         return false;
     if (!prune(last_link_on_path(q, b, relation_class::bundle))) return false;
     const auto own_line = [&](g_node& from, g_node& to) -> g_node& {
