@@ -7,6 +7,7 @@
 #include "geometry/relations/identity_tests.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
+#include "graph/walks/relation_regions.h"
 #include "host/context.h"
 #include "partition/partition.h"
 #include "resolution/internal/help_geometry.h"
@@ -44,12 +45,30 @@ bool own_line_through(link through, g_node& from, g_node& to) {
            point_on_line(through->geometry(), position_of(to));
 }
 
-// p is a and q is b. When the two spans are equally long, the second identity only gives the direction.
+// The last link of the chain of identities that makes `from` one with `to`, where no other member of their
+// bodies lies on that chain: one that does is made one with them by it, which its body alone can say, and a
+// link taken out of such a chain may be the one tie of a member to its own body.
+d_node* last_link_between_bodies(g_node& from, g_node& to) {
+    constraint_stack path;
+    if (!find_relation_bit_path(from, to, relation_class::bundle, path) || path.empty()) return nullptr;
+    const auto another_member = [&](g_node& node) {
+        const g_node* body = set_of(node);
+        return &node != &from && &node != &to && body && (body == set_of(from) || body == set_of(to));
+    };
+    for (d_node* link : path)
+        if (another_member(link->first()) || another_member(link->second())) return nullptr;
+    return path.top();
+}
+
+// p is a and q is b. When the two spans are equally long, the second identity only gives the direction. A
+// parallel holds with the spans either way round, and keeps the way that they run as drawn: spans that run
+// against each other would keep q across p from b, so there the identity stays.
 bool equal_span_pair(g_node& p, g_node& q, g_node& a, g_node& b, rule_context& rule) {
-    if (std::abs(distance(position_of(p), position_of(q)) - distance(position_of(a), position_of(b))) >
-        res_linear())
+    const vec2 first_span = position_of(q) - position_of(p), second_span = position_of(b) - position_of(a);
+    if (std::abs(length(first_span) - length(second_span)) > res_linear() ||
+        dot(first_span, second_span) <= 0)
         return false;
-    if (!prune(last_link_on_path(q, b, relation_class::bundle))) return false;
+    if (!last_link_between_bodies(p, a) || !prune(last_link_between_bodies(q, b))) return false;
     const auto own_line = [&](g_node& from, g_node& to) -> g_node& {
         const link line = scan_lines_through(from).first_where(
             [&](link through) { return own_line_through(through, from, to); });

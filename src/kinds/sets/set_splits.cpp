@@ -61,15 +61,18 @@ public:
 
 private:
     // Outside the set, only a constraint can say that the members lie together: the fixed ones, and those
-    // that lay at one place in the set and would otherwise part. Two lines that lie together keep one
-    // direction too, sense and all, which only the set held: their parallel is made even where their classes
-    // of directions are one already.
+    // that lay at one place in the set and would otherwise part. A fixed member that relations outside join
+    // to the first already needs no tie; free members that lay together are tied even so, for what joins
+    // them outside may run through a constraint that the rest makes over defined, and they would part where
+    // it fails. Two lines that lie together keep one direction too, sense and all, which only the set held:
+    // their parallel is made even where their classes of directions are one already.
     void tie_fixed_to_first(constraint_ring& internal) {
         g_node* first = members_.first();
         for (g_node& member : members_) {
-            if (&member == first || !(member.is_fixed_geometry() || same_geometry_by_ids(*first, member)))
-                continue;
-            if (find_relation_path(*first, member,
+            const bool fixed = member.is_fixed_geometry();
+            if (&member == first || !(fixed || same_geometry_by_ids(*first, member))) continue;
+            if (fixed &&
+                find_relation_path(*first, member,
                                    {.bundles = true, .concentrics = !first->is_line(), .live_only = true}))
                 continue;
             const d_type type = first->is_line() ? d_type::coincident : d_type::concentric;

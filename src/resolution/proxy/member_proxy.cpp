@@ -332,10 +332,13 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
             !kept_apart_by_two_sets(*copy, *counterpart->second) && !left_a_set_that_keeps_its_copy(*copy)) {
             // A copy that stands in a set for a node outside every set hands the node its place there. A
             // copy of a whole set has no place to hand: it goes when the copy is merged back, and the set
-            // it stands for keeps its own stand-in for the node.
+            // it stands for keeps its own stand-in for the node. A fixed node so handed in is one more fixed
+            // member of the set, which a count made before would not hold.
             if (g_node* set = copy->parent_set();
-                set && !set->proxied_node() && !counterpart->second->parent_set())
+                set && !set->proxied_node() && !counterpart->second->parent_set()) {
                 counterpart->second->move_to(*set->member_list());
+                set->recount_fixed_members();
+            }
             absorb(*copy, *counterpart->second);
         }
     }
