@@ -164,9 +164,12 @@ bool has_copy_in_another_set(const g_node& member) {
 }
 
 // A node that a sub-problem solved only in part keeps where it was, which the host is not told it left: the
-// host reads no numbers of it, or it is reported other than not changed.
+// host reads no numbers of it, or it is reported other than not changed. A member out of its set for the
+// solve is the set's still: the set that the failure left where it was does not follow, and carried alone the
+// member would part from it.
 bool follows_its_piece_solved_in_part(const g_node& node) {
-    if (node.resolving_kind() != internal_node_kind::kept_subproblem) return false;
+    if (node.resolving_kind() != internal_node_kind::kept_subproblem || node.set_left_for_the_solve())
+        return false;
     return !node.is(node_status::not_changed) || node.not_application_owned();
 }
 

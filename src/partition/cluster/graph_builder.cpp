@@ -22,6 +22,14 @@ bool can_link(const half_edge& edge) {
            (!constraint.retired || welds(constraint)) && &edge.far_node_or_set() != &edge.node_or_set();
 }
 
+// A weld joins the far node into the cluster unless the plan has placed that node already. A tie that the
+// analysis left between members of a set can outlast their stay in it: such a weld may reach a member of a
+// sub-problem that the resolution has planned, and a piece cut through it would hand the constraints that
+// the sub-problem solves over to copies, which the merge of the piece then takes away.
+bool welds_unplaced(const half_edge& edge) {
+    return welds(edge.constraint()) && edge.partner().is_attached() && !edge.far_node().is_resolved();
+}
+
 // The nodes that a curve follows from. Two of them are enough to keep the others from being cut apart.
 node_stack first_drivers_of(const g_node& curve) {
     node_stack drivers;
@@ -83,7 +91,7 @@ private:
         };
         take_in(node);
         for (edge_walk walk(node.attached_edges()); const half_edge* edge = walk.next();)
-            if (welds(edge->constraint()) && edge->partner().is_attached() && take_in(edge->far_node()))
+            if (welds_unplaced(*edge) && take_in(edge->far_node()))
                 walk.descend(edge->far_node().attached_edges());
 
         if (record.held && !record.barrier && ground_[0]) {
@@ -134,7 +142,7 @@ private:
                 if (!can_link(edge)) continue;
                 g_node& far_end = edge.far_node_or_set();
                 if (welds(constraint)) {
-                    if (!scanned_.is_set(far_end)) co_await scan(far_end, nullptr);
+                    if (welds_unplaced(edge) && !scanned_.is_set(far_end)) co_await scan(far_end, nullptr);
                     continue;
                 }
                 cluster_record* other = record_of(far_end);
