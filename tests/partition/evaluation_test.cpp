@@ -558,6 +558,38 @@ TEST(Evaluation, LeavesWhatTheRecordsCarriedOnWhereItStandsAtTheNextPlainReEvalu
     }
 }
 
+// The spline c runs from p2 to the middle m of p1 and p2 and back, and g keeps its distance from c. The host
+// moves g twice, listing it, the second time onto the normal through m, where g is as near to the way out as
+// to the way back; their right sides are opposite. The next plain re-evaluation searched the foot afresh from
+// the one found last, crossed m, and put g at its mirror image on the other side of c.
+TEST(Evaluation, APointOnTheNormalThroughTheTipOfASplineThatTurnsBackKeepsItsSide) {
+    host h(R"(
+        point O 0 0
+        fix O
+        point p1 43108.43671968046 8904.984733615074
+        point p2 -22960.129878379048 -98991.07057548808
+        spline c 2 p2 p1 p2
+        distance k5 O p1 112341.84894933677
+        point g 26515.69655004643 2760.560190291219
+        distance k6 g c 35746.59329745064
+        evaluate
+    )");
+    const auto shift_listed_g = [&](vec2 shift, RKN_solving_mode mode) {
+        g_node* g = h.g("g");
+        const vec2 put = h.at("g") + shift;
+        h["g"].point = {put.x, put.y};
+        h.solver().re_evaluate(1, &g, 1, mode);
+    };
+    shift_listed_g({-33680.39339207214, -44521.839256492385}, RKN_RELAXATION_SOLVE);
+    shift_listed_g({27828.268047601377, 12824.623697077193}, RKN_STANDARD_SOLVE);
+    ASSERT_EQ(h.unsolved(), none);
+    const vec2 kept = h.at("g");
+    h.solver().re_evaluate(0, nullptr, 1, RKN_STANDARD_SOLVE);
+    EXPECT_EQ(h.unsolved(), none);
+    // What is left is the rounding of a tangent that all but vanishes, 1e5 from the origin.
+    EXPECT_LT(distance(h.at("g"), kept), 1e-6);
+}
+
 // The same carried spline and circle as above. An undo takes the listed evaluation back, and the next pass
 // starts where that evaluation found the geometry: the re-evaluation after it solves once, and the one after
 // that finds nothing to move.

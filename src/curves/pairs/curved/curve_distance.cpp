@@ -60,9 +60,28 @@ std::optional<vec2> way_from_tip(const curve_place& place, const pair_problem& p
     return unit(way);
 }
 
+// A curve that turns back meets itself at the tip, and a point beside the tip has a foot on each branch, the
+// one as near as the other, with the curve's right on opposite sides. Of two such feet the point is measured
+// from the one on whose wanted side it stands, so that it keeps its side. The other foot is the one found
+// last: a search that starts from it may cross the tip, where the curve stands still and any foot near it is
+// as good as the next.
+curve_place foot_keeping_side(const curve_place& found, const pair_problem& pair, vec2 point) {
+    const double wanted = pair.signed_value();
+    const auto side_of = [&](const curve_place& place) {
+        return cross(point - place.point, place.derivative) * wanted;
+    };
+    if (found.bound || !found.has_tangent() || side_of(found) >= 0) return found;
+    if (!pair.dimension || help_side(pair) != eval_side::none) return found;
+    const std::optional<double> last = pair.dimension->help_parameter_on(*pair.given);
+    if (!last) return found;
+    const curve_place before(*pair.given, pair.given->normalise_parameter(*last), eval_side::none);
+    const bool as_near = distance(point, before.point) <= distance(point, found.point) + res_linear();
+    return as_near && before.has_tangent() && side_of(before) > 0 ? before : found;
+}
+
 readiness place_point_at_curve(const pair_problem& pair, transform& motion) {
-    const curve_place place = help_place(pair, curve_parameter_of_point);
     const vec2 point = pair.placed->generic_point();
+    const curve_place place = foot_keeping_side(help_place(pair, curve_parameter_of_point), pair, point);
     if (!place.bound && pair.value != 0 && !place.has_tangent()) {
         const std::optional<vec2> way = way_from_tip(place, pair, point);
         if (!way) return readiness::not_placed;
