@@ -2,6 +2,8 @@
 // component walk reaches.
 
 #include "core/engine_core.h"
+#include "geometry/internal_geometry.h"
+#include "geometry/position_mode.h"
 #include "graph/class_numbering.h"
 #include "partition/partition.h"
 #include "resolution/internal/cluster_motion.h"
@@ -93,6 +95,32 @@ TEST(ClusterMotion, TheShortWalkMovesWhatTheComponentWalkMoves) {
         served += compare_walks(h);
     }
     EXPECT_GT(served, 0);
+}
+
+// A body of more nodes than are looked for along its list: each is taken, and moved, once.
+TEST(ClusterMotion, ALongChainOfCoincidentPointsMovesEachPointOnce) {
+    constexpr int count = 40;
+    std::string script = frame;
+    for (int i = 0; i < count; ++i) script += "point p" + std::to_string(i) + " 3 4 \n";
+    for (int i = 1; i < count; ++i)
+        script += "coincident k" + std::to_string(i) + " p" + std::to_string(i - 1) + " p" +
+                  std::to_string(i) + " \n";
+    host h(script);
+    g_node& start = *h.g("p0");
+    const call_scope scope(core_of(start));
+    within_owner_of(start, [&](partition&) {
+        number_list_classes(*start.list(), false);
+        const position_mode_scope solving(position_mode::solved);
+        const transform shift = transform::translation_by({0, 2});
+        EXPECT_FALSE(would_move_a_node_left_unchanged(start, cluster_relation::identical, &shift));
+        move_cluster(start, cluster_relation::identical, shift, mode_result::full, nullptr,
+                     set_carry::placed_sets);
+        for (int i = 0; i < count; ++i) {
+            const vec2 at = h.g("p" + std::to_string(i))->geometry().generic_point();
+            EXPECT_EQ(at.x, 3) << "p" << i;
+            EXPECT_EQ(at.y, 6) << "p" << i;
+        }
+    });
 }
 
 // The re-evaluation cuts the side of s0 off at copies of p3 and O. In that piece s0 is split at p5, p5 goes

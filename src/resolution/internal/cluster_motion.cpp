@@ -1,5 +1,7 @@
 #include "resolution/internal/cluster_motion.h"
 
+#include "foundation/pointer_set.h"
+#include "foundation/small_vector.h"
 #include "foundation/transform.h"
 #include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 namespace rkn {
 namespace {
@@ -183,16 +184,47 @@ void for_each_moved_node(g_node& start, cluster_relation relation, held_node hel
 // Whether the motion keeps the shape of what it moves as one body, as a rigid set must be moved.
 bool keeps_shapes(const transform& motion) { return motion.scale_is_one(precision::rounding); }
 
-bool listed(const std::vector<g_node*>& nodes, const g_node* node) {
+template <class Nodes>
+bool listed(const Nodes& nodes, const g_node* node) {
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
 }
+
+// The nodes that a body takes, in the order taken. Most bodies are a few nodes, which are looked for along
+// the list itself and never allocate; past that an index of them answers.
+class taken_nodes {
+public:
+    // False when the node was taken already.
+    bool take(g_node& node) {
+        if (contains(&node)) return false;
+        nodes_.push_back(&node);
+        if (nodes_.size() == searched_along_most + 1)
+            for (const g_node* taken : nodes_) index_.insert(taken);
+        else if (nodes_.size() > searched_along_most)
+            index_.insert(&node);
+        return true;
+    }
+
+    bool contains(const g_node* node) const {
+        return nodes_.size() <= searched_along_most ? listed(nodes_, node) : index_.contains(node);
+    }
+
+    int size() const { return nodes_.size(); }
+    g_node& operator[](int place) const { return *nodes_[place]; }
+    g_node* const* begin() const { return nodes_.begin(); }
+    g_node* const* end() const { return nodes_.end(); }
+
+private:
+    static constexpr int searched_along_most = 16;
+
+    small_vector<g_node*, searched_along_most> nodes_;
+    pointer_set<g_node> index_;
+};
 
 // What a cluster takes with it: the nodes that the mover takes, members of placed rigid sets among them, and
 // the sets that have rejoined any of them, which go along whole.
 struct carried_body {
-    std::vector<g_node*> nodes;
-    std::vector<g_node*> sets;
-    pointer_set<g_node> taken;
+    taken_nodes nodes;
+    small_vector<g_node*, 4> sets;
 };
 
 // A set that its split has placed in this pass, and that can go wherever the cluster goes: nothing of it is
@@ -237,12 +269,12 @@ bool holds_together(const carried_body& body, set_carry carry) {
     if (!body.sets.empty() && carry == set_carry::none) return false;
     for (const g_node* node : body.nodes) {
         if (rejoined_by_a_set_left_behind(*node, body)) return false;
-        if (copy_of_a_rejoined_member(*node) && !body.taken.contains(node->proxied_node())) return false;
+        if (copy_of_a_rejoined_member(*node) && !body.nodes.contains(node->proxied_node())) return false;
     }
     for (const g_node* set : body.sets) {
         if (!free_to_go_along(*set)) return false;
         for (const g_node& member : *set->member_list())
-            if (member.proxy_flag() && member.proxied_node() && !body.taken.contains(member.proxied_node()))
+            if (member.proxy_flag() && member.proxied_node() && !body.nodes.contains(member.proxied_node()))
                 return false;
     }
     return true;
@@ -253,18 +285,16 @@ bool holds_together(const carried_body& body, set_carry carry) {
 // the set holds.
 carried_body body_of(g_node& start, cluster_relation relation, held_node held) {
     carried_body body;
-    const auto take = [&](g_node& node) {
-        if (body.taken.insert(&node)) body.nodes.push_back(&node);
-    };
+    const auto take = [&](g_node& node) { body.nodes.take(node); };
     for_each_moved_node(start, relation, held, take);
-    for (std::size_t i = 0; i < body.nodes.size(); ++i) {
-        const g_node& node = *body.nodes[i];
+    for (int i = 0; i < body.nodes.size(); ++i) {
+        const g_node& node = body.nodes[i];
         if (!rejoins_its_source(node)) continue;
         g_node* set = node.parent_set();
         if (listed(body.sets, set) || !set->member_list()) continue;
         body.sets.push_back(set);
         for (g_node& member : *set->member_list())
-            if (!body.taken.contains(&member)) for_each_moved_node(member, relation, held, take);
+            if (!body.nodes.contains(&member)) for_each_moved_node(member, relation, held, take);
     }
     return body;
 }
