@@ -1484,6 +1484,15 @@ TEST(move, fixed_members_listed_together_carry_their_sets_as_one_body) {
          "set s1 p1 k0 \n set s0 p2 p0",
          {{"p2", by}, {"p1", by}},
          RKN_M_AND_E_SOLVED_EXACTLY},
+        // The same with s1 scalable: the copy of p2 in it goes with p2, and holds s1 no more than p1 does.
+        {"point p0 0 5 \n point p1 4 0 \n point p2 4 -2 \n spline k0 2 p2 p0 p0 \n fix p2 p1 \n"
+         "set s0 p2 p0 \n scalable_set s1 p1 k0",
+         {{"p2", by}, {"p1", by}},
+         RKN_M_AND_E_SOLVED_EXACTLY},
+        {"point p0 0 5 \n point p1 4 0 \n point p2 4 -2 \n spline k0 2 p2 p0 p0 \n fix p2 p1 \n"
+         "scalable_set s1 p1 k0 \n set s0 p2 p0",
+         {{"p2", by}, {"p1", by}},
+         RKN_M_AND_E_SOLVED_EXACTLY},
         {"point a 0 0 \n point b 5 0 \n point c 1 3 \n fix a b \n set s a b c",
          {{"a", by}, {"b", {1, 1}}},
          RKN_M_AND_E_SOLVED},

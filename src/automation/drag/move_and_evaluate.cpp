@@ -199,12 +199,14 @@ private:
     // A copy holds the set as a fixed member does where it stands for a fixed control point of a member
     // spline, which the set holds with the spline, for a control point that the set of its spline keeps in
     // place, or for a control point of a fixed spline, which stays with the spline, whether it lies in the
-    // set or a copy stands in for it; unless the host moves the point as the set is to move.
+    // set or a copy stands in for it; unless the host moves the point as the set is to move. The fixed
+    // members of the spline's set that the host moves so, and the copies of them, keep that set nowhere.
     bool copy_holds_in_place(const g_node& member, const set_g_node& set, const g_node& listed,
                              const transform& motion) {
         const g_node& point = member.original_node();
+        const auto along = [&](const g_node& holder) { return moves_along(holder.original_node(), motion); };
         return &point != &listed && !moves_along(point, motion) &&
-               (holds_its_set(member) || held_by_a_set_of_its_spline(member, set) ||
+               (holds_its_set(member) || held_by_a_set_of_its_spline(member, set, along) ||
                 is_control_point_of_a_fixed_spline(point));
     }
 

@@ -244,6 +244,11 @@ std::optional<motion_left> set_g_node::motion_left_by_holders(stand_ins whose) c
                                 [whose](const g_node& member) { return holds_its_set(member, whose); });
 }
 
+std::optional<motion_left>
+set_g_node::motion_left_by_members(const std::function<bool(const g_node&)>& holds) const {
+    return rigid_motion_left_by(members, holds);
+}
+
 std::optional<motion_left> set_g_node::held_in_the_solve() const {
     return motion_left_by_holders(stand_ins::untied_in_the_solve);
 }
@@ -285,6 +290,11 @@ body_freedoms scalable_set_g_node::fixed_freedoms() const {
 body_freedoms scalable_set_g_node::holding_freedoms(stand_ins whose, const carry_walk* carry) const {
     if (is_fixed_geometry()) return total_freedoms();
     return freedoms_of(members, [&](const g_node& member) { return holds_its_set(member, whose, carry); });
+}
+
+body_freedoms scalable_set_g_node::freedoms_held_by(const std::function<bool(const g_node&)>& holds) const {
+    if (is_fixed_geometry()) return total_freedoms();
+    return freedoms_of(members, holds);
 }
 
 body_freedoms scalable_set_g_node::remaining_freedoms() const {

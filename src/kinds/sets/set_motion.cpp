@@ -206,15 +206,19 @@ transform take_step(derivative_record& frame, std::span<const double> increments
 // keeps a copy of it, tied to it by an identity that stands for the spline's shape. Where the members that
 // hold that set (its fixed members, and the copies that stand on the fixed geometry they stand for, such as
 // its spline's copy of a fixed control point) leave the point, or the copy, no motion that reaches it, this
-// set cannot take it along; nor where that set is fixed itself, which holds all it keeps.
-bool left_in_place_by(const g_node& point, const set_g_node& self) {
+// set cannot take it along; nor where that set is fixed itself, which holds all it keeps. A holder that goes
+// along with the motion asked holds nothing against it.
+bool left_in_place_by(const g_node& point, const set_g_node& self, const goes_along& along) {
     const auto* set = node_cast<set_g_node>(point.parent_set());
     if (!set || set == &self) return false;
     if (set->is_held_geometry()) return true;
     const auto* scalable = node_cast<scalable_set_g_node>(set);
+    const auto holds = [&along](const g_node& member) {
+        return holds_its_set(member, stand_ins::tied_to_fixed_geometry) && !(along && along(member));
+    };
     const std::optional<motion_left> left =
-        scalable ? motion_left_by(holding_of(*scalable, stand_ins::tied_to_fixed_geometry, nullptr))
-                 : set->motion_left_by_holders(stand_ins::tied_to_fixed_geometry);
+        scalable ? motion_left_by(holding_of(*scalable, scalable->freedoms_held_by(holds), holds))
+                 : set->motion_left_by_members(holds);
     if (!left) return false;
     if (left->holds_still()) return true;
     return !left->slide_line && left->pivot &&
@@ -229,15 +233,15 @@ bool holds_its_set_in_place(const g_node& member) {
 
 } // namespace
 
-bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self) {
+bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self, const goes_along& along) {
     const g_node* point = member.proxied_node();
     if (!point || !point->is_point()) return false;
-    if (left_in_place_by(*point, self)) return true;
+    if (left_in_place_by(*point, self, along)) return true;
     for (const half_edge& edge : point->all_edges()) {
         const d_node& tie = edge.constraint();
         const g_node& copy = edge.far_node();
         if (is_internal_constraint(tie) && (tie.is(d_type::identical) || tie.is(d_type::coincident)) &&
-            &copy.original_node() == &point->original_node() && left_in_place_by(copy, self))
+            &copy.original_node() == &point->original_node() && left_in_place_by(copy, self, along))
             return true;
     }
     return false;

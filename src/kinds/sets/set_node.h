@@ -6,6 +6,8 @@
 #include "graph/g_node.h"
 #include "kinds/offsets/offset_tree.h"
 
+#include <functional>
+
 namespace rkn {
 
 // Which stand-ins of unmoved fixed geometry hold a set, besides its fixed members: all of them, against a
@@ -63,6 +65,8 @@ public:
     virtual std::optional<motion_left> held_motion() const;
     // The same for the members that hold the set, stand-ins for fixed geometry among them.
     std::optional<motion_left> motion_left_by_holders(stand_ins whose = stand_ins::all) const;
+    // The same for the members that `holds` counts.
+    std::optional<motion_left> motion_left_by_members(const std::function<bool(const g_node&)>& holds) const;
     // The same for one member alone.
     std::optional<motion_left> motion_left_by_member(const g_node& holder) const;
     // The same for the fixed members and those that follow fixed geometry: the base of a fixed offset stays
@@ -155,6 +159,8 @@ public:
     body_freedoms fixed_freedoms() const;
     // Those that the fixed members take away, or the members that stand in for fixed ones left unmoved.
     body_freedoms holding_freedoms(stand_ins whose = stand_ins::all, const carry_walk* carry = nullptr) const;
+    // Those that the members `holds` counts take away.
+    body_freedoms freedoms_held_by(const std::function<bool(const g_node&)>& holds) const;
     body_freedoms remaining_freedoms() const;
     // Its fixed members leave it a scale, and no member that has left it holds its size.
     bool may_still_scale() const { return remaining_freedoms().scale > 0 && !size_held_by_member_left_out(); }
@@ -286,8 +292,13 @@ void mark_member_resolved_status(g_node& member, node_status s, bool (*left)(con
 // them, and the carry that brings them back must leave the set where it is.
 bool holds_its_set(const g_node& member, stand_ins whose = stand_ins::all, const carry_walk* carry = nullptr);
 
+// Which of the members that hold a set go along with a motion that the host asks, as a fixed member that the
+// host moves by that motion does, and the stand-ins of it: against that motion they hold the set nowhere.
+using goes_along = std::function<bool(const g_node&)>;
+
 // Whether the member is a copy of a control point that the set of the point's spline keeps where it is: it
-// holds its own set there as a fixed member would.
-bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self);
+// holds its own set there as a fixed member would. Given `along`, the holders of that set that go along
+// with the motion keep nothing where it is.
+bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self, const goes_along& along = {});
 
 } // namespace rkn
