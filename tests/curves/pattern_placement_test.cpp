@@ -50,6 +50,32 @@ TEST(PatternPlacement, MemberGoesToItsImageFromEitherEnd) {
     }
 }
 
+// A line that the pattern only turns: two steps of pi / 6 turn it from a's direction to b's, and a distance
+// from a point then sets where it lies, on the side of the point on which it was drawn.
+TEST(PatternPlacement, LineTurnedByTheStepsGoesToItsDistanceFromAPoint) {
+    for (int sense : {1, -1}) {
+        SCOPED_TRACE(sense);
+        bench on;
+        circular_pattern_geometry pattern(nullptr, {0, 0});
+        pattern.store_pattern_value(pi / 6);
+        pattern.orientation = sense;
+        internal_geometry& q = on.point({1, -2});
+        patterned pair(on.line({2, 0}, {0, 1}), on.line({5, 5}, {1, 0}), 2);
+        const pair_problem distance = on.hold(pair.second, q, 3);
+        const double drawn_side =
+            cross(pair.second.line_direction(), q.generic_point() - pair.second.generic_point());
+
+        transform motion;
+        ASSERT_TRUE(is_placed(replace_pattern_member_at_distance(
+            {0, &pair.second, &pair.first, &pair.data, true, {}, &pattern}, distance, motion)));
+        pair.second.compose_mode_transform(motion);
+        const vec2 along = pair.second.line_direction();
+        EXPECT_NEAR(std::abs(cross(along, bench::heading(half_pi + sense * pi / 3))), 0, 1e-12);
+        EXPECT_NEAR(apart(pair.second, q), 3, 1e-9);
+        EXPECT_GT(drawn_side * cross(along, q.generic_point() - pair.second.generic_point()), 0);
+    }
+}
+
 TEST(PatternPlacement, CentreFollowsFromTwoPointsAndAKnownStep) {
     for (double step : {0.4, pi / 3, 1.9, -0.7}) {
         for (int sense : {1, -1}) {

@@ -66,6 +66,23 @@ TEST(Profile, ReshapesAnArcBetweenItsHeldEnds) {
     }
 }
 
+// A quadratic spline on (-1, 0), (0, h) and (1, 0) is sqrt(1 + h^2) + asinh(h) / h long: a length asked of it
+// between its fixed ends lifts the free control point straight up or down to that height.
+TEST(Profile, LiftsTheFreeControlPointOfASplineBetweenItsHeldEndsToALength) {
+    for (const double height : {1.0, 2.0}) {
+        SCOPED_TRACE(height);
+        host h("point a -1 0 \n point b 0 1.3 \n point c 1 0 \n fix a c \n spline s 2 a b c \n"
+               "coincident ka a s at 0 \n coincident kc c s at 1");
+        h.evaluate();
+        add_profile(h, "profile", profile_measure::length,
+                    std::sqrt(1 + height * height) + std::asinh(height) / height,
+                    {{.forward = true, .start = h.g("a"), .end = h.g("c"), .curve = h.g("s")}}, false);
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_TRUE(lies_at(h.at("b"), {0, height}, 1e-8));
+    }
+}
+
 // An elliptical arc over a chord along its axis, centred on the chord's bisector, where the two ends say the
 // same about the shape: the arc takes the length or the area asked, and stays symmetric.
 TEST(Profile, ReshapesASymmetricEllipticalArcBetweenItsHeldEnds) {

@@ -93,6 +93,16 @@ TEST(Construction, PrunesWhatFixedGeometryAlreadySatisfies) {
          base + "line x 5 0 0 1; *line k 10 0 1 1 ~ line k 11 0 1 1; fix x k; point p 9 1; symmetric a p x; "
                 "on p k",
          "prune (on k p|symmetric a p)"},
+        // The ellipse is learnt from its fixed mirror image only once the axis is, and nothing places the
+        // point pinned on it before its image: the image goes across the axis from the pinned place on the
+        // ellipse,
+        // (-6 - 3 cos 0.5, 1 - 2 sin 0.5), to (6 + 3 cos 0.5, 1 - 2 sin 0.5).
+        {"the image of a place on a curve that is learnt from its own image", construction_pass,
+         "point o 0 0; line k 0 0 1 0; fix o k; line x 0.1 -3 0.05 1; on o x; perpendicular k x; ellipse f 6 "
+         "1 1 0 3 2; fix f; ellipse e -6 1 -1 0 3 2; symmetric e f x; point p -8.5 0.1; point q 8.6 0.1; "
+         "symmetric p q x; pin p e 0.5; *line m 8.632747685671119 0.041148922791594 1 1 ~ line m 8.7 "
+         "0.041148922791594 1 1; fix m; on q m",
+         "prune on . ."},
         {"the axis of two fixed points", construction_pass,
          base + "*point c 5 3 ~ point c 6 3; fix c; line x 4 0 0.1 1; symmetric a b x; on c x",
          "prune on c x|unplace symmetric a b|prune symmetric a b"},
