@@ -13,6 +13,7 @@
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_ties.h"
 #include "partition/partition.h"
+#include "resolution/internal/help_geometry.h"
 #include "resolution/internal/rigid_cluster_node.h"
 #include "resolution/internal/structure_node.h"
 #include "resolution/proxy/member_proxy.h"
@@ -148,10 +149,17 @@ void repoint_retired_constraints(const set_g_node& set, const leaving_members& a
                     moving.push(&edge);
             }
     }
+    // Help geometry is placed from the nodes that it was drawn through, and follows the end of its constraint
+    // to the proxy: merged back, the proxy hands it on to whatever takes its place.
+    const auto repoint = [](half_edge& edge, const half_edge& partner) {
+        g_node &member = edge.node(), &proxy = *member.sub_node_at(0);
+        edge.move_to(proxy);
+        if (const auto& rule = partner.node().rare().help_rule) rule->replace_source(member, proxy);
+    };
     for (half_edge* edge : moving.oldest_first()) {
         half_edge& partner = edge->partner();
-        if (leaves(partner.node())) partner.move_to(*partner.node().sub_node_at(0));
-        if (leaves(edge->node())) edge->move_to(*edge->node().sub_node_at(0));
+        if (leaves(partner.node())) repoint(partner, *edge);
+        if (leaves(edge->node())) repoint(*edge, partner);
     }
 }
 

@@ -414,11 +414,15 @@ std::vector<g_node*> copies_that_left_beside(const relation_d_node& outside, con
 // The split took out of the set, with each end, the members at that end's place; merged, the relation brings
 // back only its ends. The others come back as well: left outside, each would be placed alone by its own
 // constraints while its copy held the set, and the set would lose its shape.
+// Merging one copy merges what it is tied to as well, which may take the next copies with it: they are
+// looked for again after each merge.
 void pair_split_marker::merge_split() {
-    for (g_node* copy : copies_that_left_beside(*relation->next_relation, *relation)) {
-        g_node& source = *copy->proxied_node();
-        if (g_node* set = copy->parent_set()) source.move_to(*set->member_list());
-        copy->merge_into(source);
+    for (std::vector<g_node*> copies;
+         !(copies = copies_that_left_beside(*relation->next_relation, *relation)).empty();) {
+        g_node& copy = *copies.front();
+        g_node& source = *copy.proxied_node();
+        if (g_node* set = copy.parent_set()) source.move_to(*set->member_list());
+        copy.merge_into(source);
     }
     merge_relation_ring(*relation);
     unlink();
