@@ -208,6 +208,8 @@ pair_split_marker::pair_split_marker(relation_d_node& between_copies, g_node& fi
     : split_marker(list, keep_direction, &between_copies), first_(first), second_(second),
       first_is_copy_(first_is_copy), second_is_copy_(second_is_copy) {
     add_class(class_tag);
+    if (first_is_copy_) bind(first_);
+    if (second_is_copy_) bind(second_);
 }
 
 g_node* pair_split_marker::bound_node() const {
@@ -415,6 +417,8 @@ std::vector<g_node*> copies_that_left_beside(const relation_d_node& outside, con
 // back only its ends. The others come back as well: left outside, each would be placed alone by its own
 // constraints while its copy held the set, and the set would lose its shape.
 void pair_split_marker::merge_split() {
+    release(first_);
+    release(second_);
     for (g_node* copy : copies_that_left_beside(*relation->next_relation, *relation)) {
         g_node& source = *copy->proxied_node();
         if (g_node* set = copy->parent_set()) source.move_to(*set->member_list());
