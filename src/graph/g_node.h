@@ -32,6 +32,7 @@ class help_geometry_rule;
 class internal_geometry;
 class iteration_limit;
 class proxy_model;
+class split_marker;
 class subproblem;
 class walk_plan;
 struct box;
@@ -326,6 +327,10 @@ public:
     // Whether a member proxy has been moved onto its source in this pass.
     virtual bool proxy_flag() const { return false; }
     virtual void set_proxy_flag(bool) {}
+    // The marker of the split that binds this copy to the node it stands for, while the split lasts; null
+    // for a node that no split binds.
+    virtual split_marker* binding_split() const { return nullptr; }
+    virtual void set_binding_split(split_marker*) {}
 
     void attach_node(g_node& other) { dependants.attached.add(other); }
     void release_node(const g_node& other) { dependants.attached.remove(other); }

@@ -9,7 +9,6 @@
 #include "graph/constraints/kinds/relation.h"
 #include "graph/g_node_update.h"
 #include "kinds/offsets/offset_tree.h"
-#include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
 #include "resolution/proxy/split_marker.h"
 
@@ -54,15 +53,13 @@ bool left_with_its_set(const g_node& node) {
     return false;
 }
 
-// Whether a split binds the copy of a set to that set itself, as where a piece was cut off at the set.
-bool bound_to_its_set_by_a_split(const g_node& copy) {
-    const g_node* source = copy.proxied_node();
-    const partition* part = copy.owner_partition();
-    if (!source || !source->is_set() || !part) return false;
-    for (const g_node& node : part->resolved_list) {
-        if (!node.is_a(node_class::split_marker) || node.is_a(node_class::split_marker_pair)) continue;
-        if (static_cast<const split_marker&>(node).bound_node() == &copy) return true;
-    }
+// Whether a split that the pass has yet to carry binds the copy of a set to `set` itself, as where a piece
+// was cut off at the set.
+bool bound_to_the_set_by_a_split_to_come(const g_node& copy, const g_node& set) {
+    const split_marker* split = copy.binding_split();
+    if (!split || split->proxy_flag()) return false;
+    for (int i = 0; i < 2; ++i)
+        if (split->bound_node_at(i) == &copy && split->proxied_at(i) == &set) return true;
     return false;
 }
 
@@ -89,15 +86,16 @@ bool shares_nothing_with_another_set(const g_node& set, const g_node& copy) {
 
 // So is a node that another set holds through a copy, as the set of a spline holds each of its control
 // points, where a failure has put that set back: carried, the node would part from it. The copy of the node's
-// own set that the split at the set made is no other body: where it stands for that set's members alone and
-// the set shares nothing with another set, the node may part from it without taking any set out of shape,
-// and the split answers for the copy.
+// own set that a split still to come binds to the set is no other body, but that split does not take it from
+// where the failure put it either: where it stands for that set's members alone and the set shares nothing
+// with another set, the node may part from it without taking any set out of shape, and the split answers for
+// the copy.
 bool held_by_a_set_put_back(const g_node& node) {
     return any_set_holding_a_copy_of(node, [&](const g_node& set) {
         if (&set == node.parent_set() || !left_where_a_failure_put_it(set)) return false;
         const g_node* own = node.parent_set();
-        return !(own && set.proxied_node() == own && holds_only_members_of(set, *own) &&
-                 shares_nothing_with_another_set(*own, set) && bound_to_its_set_by_a_split(set));
+        return !(own && bound_to_the_set_by_a_split_to_come(set, *own) && holds_only_members_of(set, *own) &&
+                 shares_nothing_with_another_set(*own, set));
     });
 }
 

@@ -45,6 +45,8 @@ public:
     g_node& original_node() const override { return original_; }
     bool proxy_flag() const override { return flag_; }
     void set_proxy_flag(bool on) override { flag_ = on; }
+    split_marker* binding_split() const override { return split_; }
+    void set_binding_split(split_marker* split) override { split_ = split; }
     void combine_status(g_node_status status) override { combine_proxy_status(*this, status); }
     void merge_into(g_node& target) override { merge_member_proxy(*this, target); }
 
@@ -59,6 +61,7 @@ private:
     g_node* source_;
     g_node& original_; // kept, since the proxies between may be erased first
     bool flag_ = false;
+    split_marker* split_ = nullptr;
 };
 
 // ---- Where the graph may be split

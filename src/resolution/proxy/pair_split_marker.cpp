@@ -208,6 +208,8 @@ pair_split_marker::pair_split_marker(relation_d_node& between_copies, g_node& fi
     : split_marker(list, keep_direction, &between_copies), first_(first), second_(second),
       first_is_copy_(first_is_copy), second_is_copy_(second_is_copy) {
     add_class(class_tag);
+    if (first_is_copy_) bind(first_);
+    if (second_is_copy_) bind(second_);
 }
 
 g_node* pair_split_marker::bound_node() const {
@@ -417,6 +419,8 @@ std::vector<g_node*> copies_that_left_beside(const relation_d_node& outside, con
 // Merging one copy merges what it is tied to as well, which may take the next copies with it: they are
 // looked for again after each merge.
 void pair_split_marker::merge_split() {
+    release(first_);
+    release(second_);
     for (std::vector<g_node*> copies;
          !(copies = copies_that_left_beside(*relation->next_relation, *relation)).empty();) {
         g_node& copy = *copies.front();

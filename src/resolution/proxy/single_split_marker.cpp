@@ -44,7 +44,9 @@ bool follows_a_move_of_the_host(const g_node& copy, const g_node& source) {
 
 single_split_marker::single_split_marker(g_node& copy, node_list& list, bool keep_direction,
                                          relation_d_node* between_copies)
-    : split_marker(list, keep_direction, between_copies), copy_(copy) {}
+    : split_marker(list, keep_direction, between_copies), copy_(copy) {
+    bind(copy_);
+}
 
 transform single_split_marker::motion_onto_source() const {
     const g_node& source = *copy_.proxied_node();
@@ -114,6 +116,7 @@ bool single_split_marker::keeps_split(node_list* revisit) {
 }
 
 void single_split_marker::merge_split() {
+    release(copy_);
     const node_stack copied = held_apart();
     for (g_node* copy : copied.oldest_first()) copy->merge_into(*copy->proxied_node());
     if (relation) {

@@ -51,6 +51,11 @@ public:
 protected:
     split_marker(node_list& list, bool keeps_direction, relation_d_node* relation);
     void demote_if_resolved();
+    // The copy leads to the marker from its making until the split is merged.
+    void bind(g_node& copy) { copy.set_binding_split(this); }
+    void release(g_node& copy) const {
+        if (copy.binding_split() == this) copy.set_binding_split(nullptr);
+    }
 };
 
 class single_split_marker final : public split_marker {
