@@ -56,7 +56,8 @@ public:
     knowledge();
 
     // Taken as known in place of the fixed geometry. Fixed geometry then only holds its own place: knowledge
-    // that reaches it through a constraint that does not hold there goes no further.
+    // that reaches it through a constraint that does not hold there goes no further. Fixed geometry that is
+    // being moved is left apart from its ties on purpose, and passes knowledge on as before.
     g_node* trial_set = nullptr;
 
     known of(node_ref node) const;
