@@ -11,7 +11,6 @@ namespace rkn {
 class pattern_node;
 
 struct construction_run : knowledge {
-    g_node* trial_set = nullptr;  // taken as known in place of the fixed geometry
     std::vector<g_node*> revisit; // what the last construction may have helped to determine
     witnesses used;               // the constraints that have placed something
     incidence_memo incidences;    // for the order in which each node's constraints are tried

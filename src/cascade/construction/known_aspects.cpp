@@ -170,6 +170,8 @@ knowledge::gained_nodes knowledge::spread(g_node& start, known aspect, visited_n
     // Whether the walk goes on from the node.
     const auto arrive = [&](const step& at) {
         g_node& node = *at.by.to;
+        if (at.by && trial_set && is_anchor(node) && !node.is_moved() && !at.by.constraint->check_satisfied())
+            return false;
         const bool alone = moves_alone(node);
         if (!reached.add(node) || (!alone && at.by && !at.by.constraint->retired)) return false;
         if (at.by && alone && !is_anchor(node)) move_to_agree(at.by, aspect);

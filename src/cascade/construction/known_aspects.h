@@ -55,6 +55,11 @@ class knowledge {
 public:
     knowledge();
 
+    // Taken as known in place of the fixed geometry. Fixed geometry then only holds its own place: knowledge
+    // that reaches it through a constraint that does not hold there goes no further. Fixed geometry that is
+    // being moved is left apart from its ties on purpose, and passes knowledge on as before.
+    g_node* trial_set = nullptr;
+
     known of(node_ref node) const;
     bool knows(node_ref node, known aspect) const { return overlap(of(node), aspect | known::all); }
     bool knows_nothing_of(node_ref node) const { return of(node) == known::nothing; }
