@@ -20,24 +20,32 @@ void as_the_count_finds_it(host& h, std::initializer_list<const char*> placed) {
     h.g("c")->set_status(node_status::under_defined);
 }
 
+struct centre_line_case {
+    const char* centre_line;
+    bool held;
+};
+
+// Each centre line drawn beside the same figure, with what the count has placed, holds the circle or not.
+void expect_held_by(const std::string& figure, std::initializer_list<const char*> placed,
+                    std::initializer_list<centre_line_case> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.centre_line);
+        host h(std::string(c.centre_line) + "\n" + figure);
+        as_the_count_finds_it(h, placed);
+        EXPECT_EQ(circle_fixed_by_lines(*h.g("c")), c.held);
+    }
+}
+
 TEST(CircleHeldByLines, TwoTangentsAndALineThroughTheCentreOffTheirBisector) {
     // t1 and t2 meet at (0, 0) at a right angle; the circle in that corner slides along y = x.
     const std::string corner = "line t1 0 0 1 0 \n line t2 0 0 0 1 \n circle c 2 2 2 \n point o 2 2 \n"
                                "concentric k o c \n tangent a c t1 \n tangent b c t2 \n coincident on o m \n";
-    const struct {
-        const char* centre_line;
-        bool held;
-    } cases[] = {
-        {"line m 0 4 1 -1", true},   // crosses the bisector at (2, 2)
-        {"line m 2 0 0 1", true},    // the vertical through the centre
-        {"line m -1 -1 1 1", false}, // the bisector itself
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.centre_line);
-        host h(std::string(c.centre_line) + "\n" + corner);
-        as_the_count_finds_it(h, {"t1", "t2", "m"});
-        EXPECT_EQ(circle_fixed_by_lines(*h.g("c")), c.held);
-    }
+    expect_held_by(corner, {"t1", "t2", "m"},
+                   {
+                       {"line m 0 4 1 -1", true},   // crosses the bisector at (2, 2)
+                       {"line m 2 0 0 1", true},    // the vertical through the centre
+                       {"line m -1 -1 1 1", false}, // the bisector itself
+                   });
 }
 
 TEST(CircleHeldByLines, TwoPointsOnItAndALineThroughTheCentreAcrossTheirBisector) {
@@ -45,21 +53,13 @@ TEST(CircleHeldByLines, TwoPointsOnItAndALineThroughTheCentreAcrossTheirBisector
     const std::string chord =
         "point p 0 0 \n point q 4 0 \n circle c 2 1 2.2360679774997898 \n point o 2 1 \n"
         "concentric k o c \n coincident a p c \n coincident b q c \n coincident on o m \n";
-    const struct {
-        const char* centre_line;
-        bool held;
-    } cases[] = {
-        {"line m 0 1 1 0", true},
-        {"line m 0 -1 1 1", true},
-        {"line m 2 0 0 1", false}, // the bisector of the chord
-        {"line m 3 0 0 1", false}, // along the bisector's direction, wherever it lies
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.centre_line);
-        host h(std::string(c.centre_line) + "\n" + chord);
-        as_the_count_finds_it(h, {"p", "q", "m"});
-        EXPECT_EQ(circle_fixed_by_lines(*h.g("c")), c.held);
-    }
+    expect_held_by(chord, {"p", "q", "m"},
+                   {
+                       {"line m 0 1 1 0", true},
+                       {"line m 0 -1 1 1", true},
+                       {"line m 2 0 0 1", false}, // the bisector of the chord
+                       {"line m 3 0 0 1", false}, // along the bisector's direction, wherever it lies
+                   });
 }
 
 // Only a centre that the count has not yet placed is asked about, and only lines and points already placed
