@@ -210,6 +210,11 @@ bool copies_one_moved_from_elsewhere(const g_node& copy, const g_node& set) {
 // What goes back with a node: a set is one body, and each set goes back once, whatever takes it back.
 class bodies_put_back {
 public:
+    // Whether the geometry that a set's copies stand for takes back the other sets that hold it through
+    // copies of their own: a control point of a spline in one set and a member of another cannot go back
+    // with the one and stay where the solve put it in the other.
+    explicit bodies_put_back(bool through_copies) : through_copies_(through_copies) {}
+
     // The node's own set, if it has one.
     void own_set_of(const g_node& node) {
         if (g_node* set = node.home_set()) whole_set(*set);
@@ -232,9 +237,10 @@ private:
         for (g_node& copy : *set.member_list()) {
             g_node& original = copy.original_node();
             const bool moved_from_this_set = dragged_out_of_its_set(original) && belongs_to(original, set);
-            if (copy.stands_in() && (!original.is_fixed_or_frozen() || moved_from_this_set))
+            if (copy.stands_in() && (!original.is_fixed_or_frozen() || moved_from_this_set)) {
                 original.refresh_mode_transform(true);
-            else if (!copy.stands_in() && put_there_by_the_host(copy))
+                if (through_copies_) sets_holding(original);
+            } else if (!copy.stands_in() && put_there_by_the_host(copy))
                 copy.refresh_mode_transform(true);
         }
         what_it_copies(set);
@@ -250,6 +256,7 @@ private:
         }
     }
 
+    bool through_copies_;
     std::vector<const g_node*> done_;
 };
 
@@ -284,12 +291,12 @@ bool in_a_scalable_set_carried_by_its_member(const g_node& node) {
 
 void put_back(g_node& node) {
     node.refresh_mode_transform(true);
-    bodies_put_back().own_set_of(node);
+    bodies_put_back(false).own_set_of(node);
 }
 
 void put_back_with_the_sets_holding_it(g_node& node) {
     node.refresh_mode_transform(true);
-    bodies_put_back bodies;
+    bodies_put_back bodies(true);
     bodies.own_set_of(node);
     bodies.sets_holding(node);
 }

@@ -299,6 +299,22 @@ TEST(drag, a_set_with_a_frozen_member_stays_whole_when_a_step_fails) {
     }
 }
 
+// n is a member of set t and a control point of spline k in set s, so each set holds a copy of it. The frozen
+// f on the fixed circle c keeps the drag of c from moving it, and the failure puts back c with s, and so n:
+// t, which holds n too, goes back with it, or a would stay where the solve had carried t.
+TEST(drag, a_set_that_holds_a_point_of_a_set_put_back_goes_back_with_it) {
+    for (const RKN_solving_mode mode : all_modes) {
+        SCOPED_TRACE(mode);
+        host h("point f -8 2 \n circle c 5 0 5 \n coincident fc f c \n point a -10 5 \n point n 8 -9 \n"
+               "fix c \n spline k 2 n n n \n set t a n \n set s k c");
+        h.solver().freeze(h.g("f"));
+        drag(h, {{"c", {10, 3}}}, RKN_DRAG_POSSIBLE, mode);
+        EXPECT_TRUE(is_at(h, "c", {5, 0}));
+        EXPECT_TRUE(is_at(h, "n", {8, -9}));
+        EXPECT_TRUE(is_at(h, "a", {-10, 5}));
+    }
+}
+
 // The ellipse e left set s1 for s2, and the degenerate spline r that sits on p holds it 5 from p, where the
 // variable of k asks at least 4. Dragged, e leaves its set for the solve, and the solve that takes in s2
 // fails: the copy of e in s2 is put back with q, while e, over defined, was carried on with its drag and tore
