@@ -92,7 +92,8 @@ curve_place foot_keeping_side(const curve_place& found, const pair_problem& pair
 // A search for the foot can stop at a tip where the curve stands still, since the way along the curve to the
 // point turns there too, although the curve leaves the tip towards the point and the point's feet lie on the
 // branches on either side. Near the tip the curve is the parabola tip + a s^2 / 2, whose feet lie at
-// s^2 = 2 (point - tip).a / |a|^2: a search starts there on each branch, and the better foot is taken.
+// s^2 = 2 (point - tip).a / |a|^2: a search starts there on each branch, and the better foot is taken. An end
+// where the curve stands still has one branch, and is left as it is.
 std::optional<curve_place> foot_beside_tip(const curve_place& tip, const pair_problem& pair, vec2 point) {
     if (help_side(pair) != eval_side::none) return std::nullopt;
     const internal_geometry& curve = *pair.given;
@@ -101,6 +102,9 @@ std::optional<curve_place> foot_beside_tip(const curve_place& tip, const pair_pr
     if (!(along > 0)) return std::nullopt;
     const double off = std::sqrt(2 * along) / length(leaving);
     const curve_range range = curve.parameter_range();
+    const double end_reach = 1e-9 * range.width();
+    const bool at_end = tip.t < range.lower + end_reach || tip.t > range.upper - end_reach;
+    if (range.bounded && at_end) return std::nullopt;
     std::optional<curve_place> best;
     for (const double start : {tip.t - off, tip.t + off}) {
         curve_solution record(pair.dimension);
