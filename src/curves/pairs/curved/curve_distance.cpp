@@ -60,32 +60,73 @@ std::optional<vec2> way_from_tip(const curve_place& place, const pair_problem& p
     return unit(way);
 }
 
+// Positive where the point stands on the side of the place that the pair's value asks for.
+double on_wanted_side(const curve_place& place, const pair_problem& pair, vec2 point) {
+    return cross(point - place.point, place.derivative) * pair.signed_value();
+}
+
+// Of two feet, the nearer; of two equally near, the one on whose wanted side the point stands.
+bool better_foot(const curve_place& candidate, const curve_place& rival, const pair_problem& pair,
+                 vec2 point) {
+    const double gain = distance(point, rival.point) - distance(point, candidate.point);
+    if (gain > res_linear()) return true;
+    if (gain < -res_linear()) return false;
+    return on_wanted_side(candidate, pair, point) > 0 && on_wanted_side(rival, pair, point) <= 0;
+}
+
 // A curve that turns back meets itself at the tip, and a point beside the tip has a foot on each branch, the
 // one as near as the other, with the curve's right on opposite sides. Of two such feet the point is measured
 // from the one on whose wanted side it stands, so that it keeps its side. The other foot is the one found
 // last: a search that starts from it may cross the tip, where the curve stands still and any foot near it is
 // as good as the next.
 curve_place foot_keeping_side(const curve_place& found, const pair_problem& pair, vec2 point) {
-    const double wanted = pair.signed_value();
-    const auto side_of = [&](const curve_place& place) {
-        return cross(point - place.point, place.derivative) * wanted;
-    };
-    if (found.bound || !found.has_tangent() || side_of(found) >= 0) return found;
+    if (found.bound || !found.has_tangent() || on_wanted_side(found, pair, point) >= 0) return found;
     if (!pair.dimension || help_side(pair) != eval_side::none) return found;
     const std::optional<double> last = pair.dimension->help_parameter_on(*pair.given);
     if (!last) return found;
     const curve_place before(*pair.given, pair.given->normalise_parameter(*last), eval_side::none);
     const bool as_near = distance(point, before.point) <= distance(point, found.point) + res_linear();
-    return as_near && before.has_tangent() && side_of(before) > 0 ? before : found;
+    return as_near && before.has_tangent() && on_wanted_side(before, pair, point) > 0 ? before : found;
+}
+
+// A search for the foot can stop at a tip where the curve stands still, since the way along the curve to the
+// point turns there too, although the curve leaves the tip towards the point and the point's feet lie on the
+// branches on either side. Near the tip the curve is the parabola tip + a s^2 / 2, whose feet lie at
+// s^2 = 2 (point - tip).a / |a|^2: a search starts there on each branch, and the better foot is taken. An end
+// where the curve stands still has one branch, and is left as it is.
+std::optional<curve_place> foot_beside_tip(const curve_place& tip, const pair_problem& pair, vec2 point) {
+    if (help_side(pair) != eval_side::none) return std::nullopt;
+    const internal_geometry& curve = *pair.given;
+    const vec2 leaving = curve.evaluate_curve(tip.t, second_only, coords::current, eval_side::none).second;
+    const double along = dot(point - tip.point, leaving);
+    if (!(along > 0)) return std::nullopt;
+    const double off = std::sqrt(2 * along) / length(leaving);
+    const curve_range range = curve.parameter_range();
+    const double end_reach = 1e-9 * range.width();
+    const bool at_end = tip.t < range.lower + end_reach || tip.t > range.upper - end_reach;
+    if (range.bounded && at_end) return std::nullopt;
+    std::optional<curve_place> best;
+    for (const double start : {tip.t - off, tip.t + off}) {
+        curve_solution record(pair.dimension);
+        record.mode = solve_mode::restart;
+        const curve_point foot = point_curve_parameter(point, range.confine(start), curve, &record);
+        if (!foot || record.bound_on(curve)) continue;
+        const curve_place place(curve, foot.t, eval_side::none);
+        if (!place.has_tangent()) continue;
+        if (!best || better_foot(place, *best, pair, point)) best = place;
+    }
+    return best;
 }
 
 readiness place_point_at_curve(const pair_problem& pair, transform& motion) {
     const vec2 point = pair.placed->generic_point();
     const curve_place place = foot_keeping_side(help_place(pair, curve_parameter_of_point), pair, point);
     if (!place.bound && pair.value != 0 && !place.has_tangent()) {
-        const std::optional<vec2> way = way_from_tip(place, pair, point);
-        if (!way) return readiness::not_placed;
-        return placed_at(pair, place.t, place.point + std::abs(pair.value) * *way - point, motion);
+        if (const std::optional<vec2> way = way_from_tip(place, pair, point))
+            return placed_at(pair, place.t, place.point + std::abs(pair.value) * *way - point, motion);
+        const std::optional<curve_place> foot = foot_beside_tip(place, pair, point);
+        if (!foot) return readiness::not_placed;
+        return placed_at(pair, foot->t, foot->offset_by(pair.signed_value()) - point, motion);
     }
     const vec2 normal =
         normal_towards(place, *pair.given, point, curve_solution(pair.dimension).wanted_side());
@@ -98,15 +139,19 @@ readiness place_by_curve_iteration(const pair_problem& pair, transform& motion) 
     geometry_copy moved(*pair.placed);
     vec2 shift;
     for (int pass = 0; pass < most_passes; ++pass) {
-        const curve_place place(*pair.given, curve_parameter_of_point(*pair.given, pair.dimension, moved).t,
-                                help_side(pair));
+        curve_place place(*pair.given, curve_parameter_of_point(*pair.given, pair.dimension, moved).t,
+                          help_side(pair));
         vec2 to;
         if (place.has_tangent()) {
             to = place.offset_by(pair.signed_value());
-        } else {
-            const std::optional<vec2> way = way_from_tip(place, pair, moved.generic_point());
-            if (!way) break;
+        } else if (const std::optional<vec2> way = way_from_tip(place, pair, moved.generic_point())) {
             to = place.point + std::abs(pair.value) * *way;
+        } else if (const std::optional<curve_place> foot =
+                       foot_beside_tip(place, pair, moved.generic_point())) {
+            place = *foot;
+            to = place.offset_by(pair.signed_value());
+        } else {
+            break;
         }
         const vec2 step = to - moved.generic_point();
         moved.translate_mode_transform(step);
