@@ -317,7 +317,7 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved, bool pulled)
         source_stays && took_line_start_where_copy_stands(motion, source_back, now, direction);
     if (!started_where_copy_stands && end &&
         (pulled || left_past_rounding(end->point, end->direction, motion, now, direction)))
-        carry_line_start_to_call_end(*end, now, direction);
+        carry_line_start_to_call_end(*end, now, direction, pulled);
     const transform& back = self.record(record_slot::previous);
     drag_start_->step_back = back;
     drag_start_->place = back.apply_point(now);
@@ -352,11 +352,16 @@ bool internal_geometry::took_line_start_where_copy_stands(const transform& motio
 
 // The step back moved by the gap that a short call left, so that the next call starts the copy where this
 // one left it.
-void internal_geometry::carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction) {
+void internal_geometry::carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction,
+                                                     bool pulled) {
     // Only a call that moved the copy less than the resolution can leave a gap that the next call would walk
     // further, and it is settled even within the rounding of the place: taken afresh at each call, it holds
     // the rounding of one call only, while a gap that small, left at every call, would gather.
-    const bool short_call = length(end.point - drag_start_->end) <= res_linear() &&
+    // A pulled copy slides along its line with the drag, which the host is told of past the resolution. The
+    // slide of a copy that nothing pulls is no part of its place, so only its move across the line counts.
+    const vec2 moved = end.point - drag_start_->end;
+    const double call_move = pulled ? length(moved) : std::abs(cross(drag_start_->end_direction, moved));
+    const bool short_call = call_move <= res_linear() &&
                             std::abs(cross(drag_start_->end_direction, end.direction)) <= res_angular();
     const double gap = std::abs(cross(direction, end.point - now)),
                  turn = std::abs(cross(direction, end.direction));

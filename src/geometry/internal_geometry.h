@@ -563,7 +563,7 @@ private:
         vec2 point;
         vec2 direction;
     };
-    void carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction);
+    void carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction, bool pulled);
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
     // The values that a record may be known to hold without its storage: the identity, which a reset gives,
