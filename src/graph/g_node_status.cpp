@@ -262,13 +262,15 @@ private:
 
 // Whether a node that a failure leaves unchanged takes back with it the sets that hold it through copies. A
 // set that holds the node through a copy holds it in its body, so it goes back with the node; but not in a
-// move. A move, once solved, looks for a set that the solve left apart from a node that it holds or holds a
-// copy of, and then fails as a whole, which takes everything back to where the move began (`run_move`). A
-// set put back here would be whole again when the move looks, and the move would report as solved a motion
-// that it did not carry out.
+// move while it solves. A move, once solved, looks for a set that the solve left apart from a node that it
+// holds or holds a copy of, and then fails as a whole, which takes everything back to where the move began
+// (`run_move`). A set put back here would be whole again when the move looks, and the move would report as
+// solved a motion that it did not carry out. The move looks only once, before its statuses are told: what
+// the publication puts back after that, where it finds a relation broken, no look follows, so it takes the
+// sets holding it back itself, or the host is shown a set torn between a member put back and one carried.
 bool takes_back_the_sets_holding_it(const g_node& node) {
     const partition* owner = node.owner_partition();
-    return owner && owner->kind != evaluation_kind::move;
+    return owner && (owner->kind != evaluation_kind::move || owner->status_done);
 }
 
 } // namespace

@@ -868,6 +868,23 @@ TEST(move, a_move_that_fails_shows_nothing_of_its_solve) {
     }
 }
 
+// The fixed circle c of s cannot move, since the frozen f lies on it, and the move fails. On the way the
+// solve carried t, which holds n, the control point of the spline k of s, by the motion of c; a, the other
+// member of t, goes back with the set, as does everything else the move touched.
+TEST(move, a_set_that_holds_a_point_of_a_set_the_failed_move_carried_goes_back_with_it) {
+    for (const RKN_solving_mode mode : all_modes) {
+        SCOPED_TRACE(mode);
+        host h("point f -8 2 \n circle c 5 0 5 \n coincident fc f c \n point a -10 5 \n point n 8 -9 \n"
+               "fix c \n spline k 2 n n n \n set t a n \n set s k c");
+        h.solver().freeze(h.g("f"));
+        EXPECT_EQ(move_one(h, "c", {10, 3}, mode), RKN_M_AND_E_FAILED);
+        EXPECT_TRUE(is_at(h, "c", {5, 0}));
+        EXPECT_TRUE(is_at(h, "n", {8, -9}));
+        EXPECT_TRUE(is_at(h, "a", {-10, 5}));
+        EXPECT_TRUE(is_at(h, "f", {-8, 2}));
+    }
+}
+
 // While the set is split, a stand-in holds the place of its fixed member; the set is not carried off it.
 TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
     for (const RKN_solving_mode mode : all_modes) {
