@@ -213,7 +213,9 @@ public:
     // Whether the geometry that a set's copies stand for takes back the other sets that hold it through
     // copies of their own: a control point of a spline in one set and a member of another cannot go back
     // with the one and stay where the solve put it in the other.
-    explicit bodies_put_back(bool through_copies) : through_copies_(through_copies) {}
+    enum class other_holders { stay, go_back };
+
+    explicit bodies_put_back(other_holders holders) : holders_(holders) {}
 
     // The node's own set, if it has one.
     void own_set_of(const g_node& node) {
@@ -239,7 +241,7 @@ private:
             const bool moved_from_this_set = dragged_out_of_its_set(original) && belongs_to(original, set);
             if (copy.stands_in() && (!original.is_fixed_or_frozen() || moved_from_this_set)) {
                 original.refresh_mode_transform(true);
-                if (through_copies_) sets_holding(original);
+                if (holders_ == other_holders::go_back) sets_holding(original);
             } else if (!copy.stands_in() && put_there_by_the_host(copy))
                 copy.refresh_mode_transform(true);
         }
@@ -256,7 +258,7 @@ private:
         }
     }
 
-    bool through_copies_;
+    other_holders holders_;
     std::vector<const g_node*> done_;
 };
 
@@ -293,12 +295,12 @@ bool in_a_scalable_set_carried_by_its_member(const g_node& node) {
 
 void put_back(g_node& node) {
     node.refresh_mode_transform(true);
-    bodies_put_back(false).own_set_of(node);
+    bodies_put_back(bodies_put_back::other_holders::stay).own_set_of(node);
 }
 
 void put_back_with_the_sets_holding_it(g_node& node) {
     node.refresh_mode_transform(true);
-    bodies_put_back bodies(true);
+    bodies_put_back bodies(bodies_put_back::other_holders::go_back);
     bodies.own_set_of(node);
     bodies.sets_holding(node);
 }
