@@ -224,8 +224,8 @@ std::optional<vec2> meeting_point(const transform& unscaled, const transform& sc
 void internal_geometry::settle_keeping_place(bool keep_solved, bool pulled) {
     if (is_line()) return settle_line_keeping_place(keep_solved, pulled);
     const internal_geometry& source = copy_source();
-    const bool copies = &source != this && (is_point() || is_circle()) &&
-                        current_position_mode() == position_mode::incremental;
+    // A member of the set's own is its own source: the host's numbers stand where its record leads from.
+    const bool copies = (is_point() || is_circle()) && current_position_mode() == position_mode::incremental;
     // Reads through `self` leave the records of known value as they are.
     const internal_geometry& self = *this;
     // The start is the one this copy kept only while its step back is still the one that led there; the

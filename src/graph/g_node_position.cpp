@@ -79,23 +79,42 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         }
         const g_node* set = parent_set();
         const bool scaled = set && set->is_a(node_class::scalable_set);
-        // A copy in a rigid set through a drag starts the next call where this one left it, with its set.
-        // The host is told nothing of a call's motion shorter than the resolution, and a copy that started
-        // again from its source's numbers while the others did not would start off the rest of the set by
-        // that motion, which the set would lose from its shape at every such call. The copy of a line that
-        // nothing pulls, which lands where its set's motion takes it, goes on from there only where that
-        // motion left it off its source by more than the motion's rounding: see `settle_keeping_place`.
-        const partition* owner = owner_partition();
+        // A copy in a rigid set through a drag starts the next call where this one left it, with its set,
+        // and so does a point or circle of the set's own, which keeps the motion that the host was not told
+        // of (see `report_geometry`). The host is told nothing of a call's motion shorter than the
+        // resolution, and a member that started again from the host's numbers while the others did not
+        // would start off the rest of the set by that motion, which the set would lose from its shape at
+        // every such call. The copy of a line that nothing pulls, which lands where its set's motion takes
+        // it, goes on from there only where that motion left it off its source by more than the motion's
+        // rounding: see `settle_keeping_place`.
         const g_node* source = proxied_node();
-        const bool dragging = owner && owner->kind == evaluation_kind::dynamic_drag && source;
-        const bool pulled = dragging && (source->move().anchor || (is_line() && source->is_fixed_geometry()));
-        if (set && !scaled && dragging)
+        const bool pulled = source && (source->move().anchor || (is_line() && source->is_fixed_geometry()));
+        if (keeps_place_through_drag())
             geometry_->settle_keeping_place(keep_first, pulled);
         else
             geometry_->settle_mode_records(keep_first, scaled ? &set->geometry() : nullptr);
         start_on_fixed_original(*this);
     }
     reset_mode_word();
+}
+
+bool g_node::keeps_place_through_drag() const {
+    const g_node* set = parent_set();
+    if (!set || set->is_a(node_class::scalable_set)) return false;
+    const partition* owner = owner_partition();
+    if (!owner || owner->kind != evaluation_kind::dynamic_drag) return false;
+    if (proxied_node()) return true;
+    if (!is_point() && !is_circle()) return false;
+    // A set of its own members alone starts each of them again from the host's numbers, alike, and so
+    // does one with a line of its own, which takes back what the host was not told of; one that a copy of
+    // a point or circle stands in keeps its place with that copy.
+    bool with_copy = false;
+    if (const node_list* members = set->member_list())
+        for (const g_node& member : *members) {
+            if (!member.proxied_node() && member.is_line()) return false;
+            with_copy = with_copy || (member.proxied_node() && (member.is_point() || member.is_circle()));
+        }
+    return with_copy;
 }
 
 void g_node::compose_transform(const transform& t, bool account) {

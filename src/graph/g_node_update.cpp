@@ -131,8 +131,10 @@ void report_geometry(const g_node& node, bool base_moved) {
     if (shape.is_application_item()) told = report_g_change(shape, base_moved, false, set_reach);
     if (shape.is_extension_item()) told = report_g_change(shape, base_moved, true, set_reach) || told;
     if (told) const_cast<g_node&>(node).note_held_reach(held_place, held_radius);
+    // A member of a rigid set through a drag keeps it, as the set's copies do, and the next call starts
+    // where this one left the whole set.
     if (!told && (shape.is_point() || shape.is_line() || shape.is_circle()) &&
-        !current_context->snapshot_mode)
+        !current_context->snapshot_mode && !node.keeps_place_through_drag())
         shape.take_back_untold_motion();
 }
 
