@@ -60,13 +60,11 @@ bool copy_on_its_source(const g_node& copy, const g_node& source) {
     return copy_matches(copy, source);
 }
 
-// Whether fixed geometry that the host leaves where it is holds the set there: a member is that geometry, or
-// stands for it in the set.
+// Whether fixed geometry holds the set: a member is that geometry, or stands for it in the set. The set goes
+// where that geometry goes, and the host's drag of it moves the set with it.
 bool held_by_fixed_geometry(const g_node& set) {
-    return std::any_of(set.member_list()->begin(), set.member_list()->end(), [](const g_node& member) {
-        const g_node& original = member.original_node();
-        return original.is_fixed_geometry() && !original.is_moved();
-    });
+    return std::any_of(set.member_list()->begin(), set.member_list()->end(),
+                       [](const g_node& member) { return member.original_node().is_fixed_geometry(); });
 }
 
 // A copy of the piece standing for a member of another set that fixed geometry holds, which the walk from the
