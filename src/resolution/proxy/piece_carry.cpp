@@ -60,17 +60,44 @@ bool copy_on_its_source(const g_node& copy, const g_node& source) {
     return copy_matches(copy, source);
 }
 
+// Whether fixed geometry holds the set: a member is that geometry, or stands for it in the set. The set goes
+// where that geometry goes, and the host's drag of it moves the set with it.
+bool held_by_fixed_geometry(const g_node& set) {
+    return std::any_of(set.member_list()->begin(), set.member_list()->end(),
+                       [](const g_node& member) { return member.original_node().is_fixed_geometry(); });
+}
+
+// A copy of the piece standing for a member of another set that fixed geometry holds, which the walk from the
+// source does not reach: a later cut at the source has moved the welds between the two onto copies of its
+// own. Nothing will bring that set to the piece, so the copy must lie on the member already. (A set that is
+// free may yet be placed where the piece went, through what else it shares with the piece.)
+bool parted_from_a_held_set(const g_node& copy, const g_node& original, const g_node& marker,
+                            const node_stack& piece) {
+    const g_node* set = original.parent_set();
+    if (&original == &copy || !set || set == copy.parent_set() || !set->member_list() ||
+        (ordered_in_this_pass(original) && original.serial < marker.serial))
+        return false;
+    return held_by_fixed_geometry(*set) && std::find(piece.begin(), piece.end(), &original) == piece.end();
+}
+
 // Whether each copy of a piece outside sets has landed on the geometry it stands for. A copy in a set, or
 // one standing for a member of a set, goes where its set goes, and is judged with the sets that the motion
-// carried.
+// carried, but for one that a later cut has parted from the member of a held set that it stands for.
 bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
     if (&copy == &source || copy.parent_set() || source.parent_set()) return true;
     std::unordered_map<const g_node*, const g_node*> sources;
     for (const g_node* node : solved_component(source, marker))
         sources.try_emplace(&node->original_node(), node);
-    for (const g_node* node : solved_component(copy, marker)) {
-        const auto found = sources.find(&node->original_node());
-        if (found != sources.end() && !copy_on_its_source(*node, *found->second)) return false;
+    const node_stack copies = solved_component(copy, marker);
+    for (const g_node* node : copies) {
+        const g_node& original = node->original_node();
+        const auto found = sources.find(&original);
+        if (found != sources.end()) {
+            if (!copy_on_its_source(*node, *found->second)) return false;
+        } else if (parted_from_a_held_set(*node, original, marker, copies) &&
+                   !copy_on_its_source(*node, original)) {
+            return false;
+        }
     }
     return true;
 }
