@@ -287,6 +287,26 @@ bool left_past_rounding(vec2 end, vec2 end_direction, const transform& motion, v
            std::abs(cross(direction, end_direction)) > unit;
 }
 
+bool only_translates(const transform& t) { return t.scale == 1 && t.cos == 1 && t.sin == 0; }
+
+// How far across its source's line a call that only translated the copy, from a start that only translated
+// it, left it, where the host still holds the source as it did when that start was taken. The two
+// translations say it exactly, without the rounding of the far place that they were applied to: a set that
+// the drag carries by less than that rounding at each call is told from one that stays.
+std::optional<double> across_by_translations(const transform& motion, const transform& step_back, vec2 now,
+                                             vec2 source_place, vec2 direction) {
+    if (!only_translates(motion) || !only_translates(step_back) || now.x != source_place.x ||
+        now.y != source_place.y)
+        return std::nullopt;
+    return cross(direction, motion.translation() + step_back.translation());
+}
+
+// The rounding of the sum of two translations, which is all that a gap that they say holds.
+double translation_rounding(const transform& motion, const transform& step_back) {
+    return start_rounding * std::numeric_limits<double>::epsilon() *
+           std::max(extent_of(motion.translation()), extent_of(step_back.translation()));
+}
+
 } // namespace
 
 void internal_geometry::settle_line_keeping_place(bool keep_solved, bool pulled) {
@@ -299,9 +319,9 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved, bool pulled)
     // there, and the call's motion takes it to where the call left the copy.
     const bool kept = drag_start_ && same_bits(drag_start_->step_back, self.record(record_slot::previous));
     const transform motion = self.record(record_slot::solved);
-    const std::optional<line_end> end =
+    std::optional<line_end> end =
         kept ? std::optional(line_end{motion.apply_point(drag_start_->place),
-                                      motion.rotate_vector(drag_start_->place_direction)})
+                                      motion.rotate_vector(drag_start_->place_direction), std::nullopt})
              : std::nullopt;
     const transform source_back = copies ? settled_step_back(source, *kept_back, true) : transform{};
     settle_mode_records(keep_solved);
@@ -315,8 +335,12 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved, bool pulled)
     const bool source_stays = source_back.is_identity(precision::rounding);
     const bool started_where_copy_stands =
         source_stays && took_line_start_where_copy_stands(motion, source_back, now, direction);
+    if (end)
+        end->across =
+            across_by_translations(motion, drag_start_->step_back, now, drag_start_->source_place, direction);
     if (!started_where_copy_stands && end &&
-        (pulled || left_past_rounding(end->point, end->direction, motion, now, direction)))
+        (pulled || left_past_rounding(end->point, end->direction, motion, now, direction) ||
+         (end->across && std::abs(*end->across) > translation_rounding(motion, drag_start_->step_back))))
         carry_line_start_to_call_end(*end, now, direction, pulled);
     const transform& back = self.record(record_slot::previous);
     drag_start_->step_back = back;
@@ -324,6 +348,7 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved, bool pulled)
     drag_start_->place_direction = back.rotate_vector(direction);
     drag_start_->end = end ? end->point : drag_start_->place;
     drag_start_->end_direction = end ? end->direction : drag_start_->place_direction;
+    drag_start_->source_place = now;
     drag_start_->held = false;
 }
 
@@ -363,14 +388,24 @@ void internal_geometry::carry_line_start_to_call_end(const line_end& end, vec2 n
     const double call_move = pulled ? length(moved) : std::abs(cross(drag_start_->end_direction, moved));
     const bool short_call = call_move <= res_linear() &&
                             std::abs(cross(drag_start_->end_direction, end.direction)) <= res_angular();
-    const double gap = std::abs(cross(direction, end.point - now)),
+    const double gap = std::abs(end.across.value_or(cross(direction, end.point - now))),
                  turn = std::abs(cross(direction, end.direction));
     // Exactly no gap and no turn is the one call that leaves nothing to carry: any other, however small, is.
     if (!short_call || gap > res_linear() || turn > res_angular() || (gap == 0 && turn == 0)) return;
+    const internal_geometry& self = *this;
+    // A gap that the translations say exactly is carried as they say it, below the rounding of the place
+    // too: a set carried by less than that at each call would otherwise lose it at each.
+    if (end.across && turn == 0 && only_translates(self.record(record_slot::previous))) {
+        const vec2 normal{-direction.y, direction.x};
+        assign_record(
+            record_slot::previous,
+            compose(self.record(record_slot::previous), transform::translation_by(*end.across * normal)),
+            known_value::none);
+        return;
+    }
     // The step back leads from the source across onto where the call left the copy, and back from there. A
     // slide along the line is no part of its place, and a step back that took one would slide the set.
     const vec2 across = end.point - direction * dot(direction, end.point - now);
-    const internal_geometry& self = *this;
     assign_record(
         record_slot::previous,
         compose(self.record(record_slot::previous), carrying(now, direction, across, end.direction)),

@@ -558,10 +558,12 @@ private:
     // back; and the step back moved by the gap that a short call left, as a point's is.
     bool took_line_start_where_copy_stands(const transform& motion, const transform& source_back, vec2 now,
                                            vec2 direction);
-    // Where a call left a line's copy: a point of it and its direction there.
+    // Where a call left a line's copy: a point of it and its direction there, and how far across its
+    // source's line, where the records that took it there say so exactly.
     struct line_end {
         vec2 point;
         vec2 direction;
+        std::optional<double> across;
     };
     void carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction, bool pulled);
     bool pair_uses_side_buffer(const internal_geometry& other) const;
@@ -643,6 +645,8 @@ private:
         // A line's directions at `place` and `end`.
         vec2 place_direction;
         vec2 end_direction;
+        // Where the host held the source when `place` was taken.
+        vec2 source_place;
         // The last call left the copy at `end`, off where its source's numbers would start the next one, and
         // the next call starts it there.
         bool held = false;
