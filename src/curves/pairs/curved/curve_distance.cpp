@@ -280,6 +280,8 @@ readiness place_point_at_curve_nearest(const pair_problem& distance, const pair_
             reach_beside_tip(place ? &*place : nullptr, curve_place(curve, start.t, side), distance, wished))
         return placed_at(distance, beside->foot.t, beside->reached - own, motion);
     if (!place) return readiness::not_placed;
+    // A foot where the curve stands still, with no way from it to the point, says nowhere to go.
+    if (!place->bound && distance.value != 0 && !place->has_tangent()) return readiness::not_placed;
     const vec2 reached = place->bound
                              ? place->point + distance.value_by_side() *
                                                   on_side_of(unit(wished - place->point), place->normal())
