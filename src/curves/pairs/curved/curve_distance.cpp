@@ -118,6 +118,44 @@ std::optional<curve_place> foot_beside_tip(const curve_place& tip, const pair_pr
     return best;
 }
 
+// Whether the curve stands still at the place or within a sliver of its parameter range of it: a search that
+// starts there starts at the tip, as far as its steps can tell.
+bool stands_still_near(const curve_place& place, const internal_geometry& curve) {
+    if (!place.has_tangent()) return true;
+    constexpr double sliver = 1e-7;
+    const vec2 second = curve.evaluate_curve(place.t, second_only, coords::current, eval_side::none).second;
+    return length(place.derivative) < sliver * curve.parameter_range().width() * length(second);
+}
+
+// The point's nearest place beside a tip, and where the point stands at the pair's distance from it.
+struct tip_reach {
+    curve_place foot;
+    vec2 reached;
+};
+
+// Beside a tip, from where a point's foot is searched for again and again as the point is dragged, the search
+// may stop at the tip, fail there, or end on either branch: the two feet there are as near, with the curve's
+// right on opposite sides. The point is measured from the tip where the curve leaves it away from the point,
+// and otherwise from the nearer foot on the branches, of two as near the one that keeps the point's side.
+// None where the search found a foot that keeps it, or where it neither started nor stopped at a tip.
+std::optional<tip_reach> reach_beside_tip(const curve_place* found, const curve_place& start,
+                                          const pair_problem& pair, vec2 point) {
+    if (pair.value == 0 || (found && found->bound)) return std::nullopt;
+    const bool on_branch = found && found->has_tangent();
+    if (on_branch && on_wanted_side(*found, pair, point) >= 0) return std::nullopt;
+    const curve_place& tip = found && !on_branch ? *found : start;
+    if (tip.bound || !stands_still_near(tip, *pair.given)) return std::nullopt;
+    if (const std::optional<vec2> way = way_from_tip(tip, pair, point)) {
+        // The way to the point keeps its side.
+        if (on_branch && distance(point, tip.point) > distance(point, found->point) + res_linear())
+            return std::nullopt;
+        return tip_reach{tip, tip.point + std::abs(pair.value) * *way};
+    }
+    const std::optional<curve_place> foot = foot_beside_tip(tip, pair, point);
+    if (!foot || (on_branch && !better_foot(*foot, *found, pair, point))) return std::nullopt;
+    return tip_reach{*foot, foot->offset_by(pair.signed_value())};
+}
+
 readiness place_point_at_curve(const pair_problem& pair, transform& motion) {
     const vec2 point = pair.placed->generic_point();
     const curve_place place = foot_keeping_side(help_place(pair, curve_parameter_of_point), pair, point);
@@ -232,14 +270,22 @@ readiness place_point_at_curve_nearest(const pair_problem& distance, const pair_
     const curve_point foot = point_curve_parameter(wished, start.t, curve, &record);
     std::optional<double> t = foot ? foot.t : just_inside_end(curve, record);
     if (!t && curve.is_ellipse() && helped) t = afresh().t;
-    if (!t) return readiness::not_placed;
 
     const eval_side side = help_side(distance);
-    const curve_place place(curve, *t, side, side == eval_side::none ? record.bound_on(curve) : nullptr);
-    const vec2 reached =
-        place.bound
-            ? place.point + distance.value_by_side() * on_side_of(unit(wished - place.point), place.normal())
-            : place.offset_by(distance.value_by_side());
+    const std::optional<curve_place> place =
+        t ? std::optional<curve_place>(std::in_place, curve, *t, side,
+                                       side == eval_side::none ? record.bound_on(curve) : nullptr)
+          : std::nullopt;
+    if (const std::optional<tip_reach> beside =
+            reach_beside_tip(place ? &*place : nullptr, curve_place(curve, start.t, side), distance, wished))
+        return placed_at(distance, beside->foot.t, beside->reached - own, motion);
+    if (!place) return readiness::not_placed;
+    // A foot where the curve stands still, with no way from it to the point, says nowhere to go.
+    if (!place->bound && distance.value != 0 && !place->has_tangent()) return readiness::not_placed;
+    const vec2 reached = place->bound
+                             ? place->point + distance.value_by_side() *
+                                                  on_side_of(unit(wished - place->point), place->normal())
+                             : place->offset_by(distance.value_by_side());
     return placed_at(distance, *t, reached - own, motion);
 }
 
