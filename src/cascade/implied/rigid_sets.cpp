@@ -5,6 +5,7 @@
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/image_pruning.h"
 #include "geometry/relations/identity_tests.h"
+#include "graph/edge_walk.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
 #include "graph/walks/relation_regions.h"
@@ -45,19 +46,51 @@ bool own_line_through(link through, g_node& from, g_node& to) {
            point_on_line(through->geometry(), position_of(to));
 }
 
+// Another member of the bodies of `from` and `to` lies on a chain of identities between them: it is made one
+// with them by it, which its body alone can say.
+bool another_member_of_their_bodies(g_node& node, g_node& from, g_node& to) {
+    const g_node* body = set_of(node);
+    return &node != &from && &node != &to && body && (body == set_of(from) || body == set_of(to));
+}
+
 // The last link of the chain of identities that makes `from` one with `to`, where no other member of their
-// bodies lies on that chain: one that does is made one with them by it, which its body alone can say, and a
-// link taken out of such a chain may be the one tie of a member to its own body.
+// bodies lies on that chain: a link taken out of such a chain may be the one tie of a member to its own body.
 d_node* last_link_between_bodies(g_node& from, g_node& to) {
     constraint_stack path;
     if (!find_relation_bit_path(from, to, relation_class::bundle, path) || path.empty()) return nullptr;
-    const auto another_member = [&](g_node& node) {
-        const g_node* body = set_of(node);
-        return &node != &from && &node != &to && body && (body == set_of(from) || body == set_of(to));
-    };
     for (d_node* link : path)
-        if (another_member(link->first()) || another_member(link->second())) return nullptr;
+        if (another_member_of_their_bodies(link->first(), from, to) ||
+            another_member_of_their_bodies(link->second(), from, to))
+            return nullptr;
     return path.top();
+}
+
+// Where no live chain makes `from` one with `to`, a scalable set may: two of its members that lie at one
+// place stay there whatever its scale, and the identities between them that it made needless hold while it
+// does. A rigid set is a body that this rule pairs in its own right, and a link that a rule has taken out
+// holds nothing.
+bool one_through_a_scalable_set(g_node& from, g_node& to) {
+    node_set entered;
+    entered.set(from);
+    for (edge_walk walk(from.all_edges()); half_edge* edge = walk.next();) {
+        const d_node& link = edge->constraint();
+        g_node& other = edge->far_node();
+        if (walk.is_way_back() || edge->both_detached() || !link.merges(relation_class::bundle) ||
+            (link.retired && !(in_scalable_set(edge->node()) && in_one_set(edge->node(), other))) ||
+            another_member_of_their_bodies(other, from, to))
+            continue;
+        if (&other == &to) return true;
+        if (entered.set(other)) walk.descend(other.all_edges());
+    }
+    return false;
+}
+
+// Whether what makes `from` one with `to` is not for their own bodies to say.
+bool made_one_outside_their_bodies(g_node& from, g_node& to) {
+    constraint_stack path;
+    if (!find_relation_bit_path(from, to, relation_class::bundle, path))
+        return one_through_a_scalable_set(from, to);
+    return last_link_between_bodies(from, to);
 }
 
 // p is a and q is b. When the two spans are equally long, the second identity only gives the direction. A
@@ -68,7 +101,8 @@ bool equal_span_pair(g_node& p, g_node& q, g_node& a, g_node& b, rule_context& r
     if (std::abs(length(first_span) - length(second_span)) > res_linear() ||
         dot(first_span, second_span) <= 0)
         return false;
-    if (!last_link_between_bodies(p, a) || !prune(last_link_between_bodies(q, b))) return false;
+    if (!made_one_outside_their_bodies(p, a)) return false;
+    if (!prune(last_link_between_bodies(q, b))) return false;
     const auto own_line = [&](g_node& from, g_node& to) -> g_node& {
         const link line = scan_lines_through(from).first_where(
             [&](link through) { return own_line_through(through, from, to); });

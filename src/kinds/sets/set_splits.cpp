@@ -31,6 +31,22 @@ bool is_retired_contact(const d_node& constraint) {
     return constraint.retired && (constraint.is(d_type::coincident) || constraint.is(d_type::tangent));
 }
 
+// Live ties that the solver made (between members that left a set together, or from a copy to its source)
+// lead from one to the other.
+bool joined_by_ties(g_node& start, const g_node& target, bool concentrics) {
+    node_set entered;
+    entered.set(start);
+    for (edge_walk walk(start.attached_edges()); half_edge* edge = walk.next();) {
+        const d_node& tie = edge->constraint();
+        if (walk.is_way_back() || tie.retired || !is_internal_constraint(tie) ||
+            !(edge->is_bundle() || (concentrics && edge->is(d_type::concentric))))
+            continue;
+        if (&edge->far_node() == &target) return true;
+        if (entered.set(edge->far_node())) walk.descend(edge->far_node().attached_edges());
+    }
+    return false;
+}
+
 // Members that lie at one anchor and leave the set together.
 class leaving_members {
 public:
@@ -65,16 +81,20 @@ private:
     // that lay at one place in the set and would otherwise part. A fixed member that relations outside join
     // to the first already needs no tie; free members that lay together are tied even so, for what joins
     // them outside may run through a constraint that the rest makes over defined, and they would part where
-    // it fails. Two lines that lie together keep one direction too, sense and all, which only the set held:
-    // their parallel is made even where their classes of directions are one already.
+    // it fails. Only where the solver's own ties join them already are they left: a split of this set that
+    // was merged back leaves its ties, and a second one would over define the pair. Two lines that lie
+    // together keep one direction too, sense and all, which only the set held: their parallel is made even
+    // where their classes of directions are one already.
     void tie_fixed_to_first(constraint_ring& internal) {
         g_node* first = members_.first();
+        if (!first) return;
+        const bool concentrics = !first->is_line();
         for (g_node& member : members_) {
             const bool fixed = member.is_fixed_geometry();
             if (&member == first || !(fixed || same_geometry_by_ids(*first, member))) continue;
-            if (fixed &&
-                find_relation_path(*first, member,
-                                   {.bundles = true, .concentrics = !first->is_line(), .live_only = true}))
+            if (fixed ? find_relation_path(*first, member,
+                                           {.bundles = true, .concentrics = concentrics, .live_only = true})
+                      : joined_by_ties(*first, member, concentrics))
                 continue;
             const d_type type = first->is_line() ? d_type::coincident : d_type::concentric;
             d_node& tie = make_internal_d_node(*first, member, type, internal);
