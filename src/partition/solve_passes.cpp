@@ -69,7 +69,7 @@ bool solve_resolved_nodes(partition& p, pass_options options, const geometry_fol
             p.solve_ok = false;
         return true;
     });
-    if (!abort_requested()) carried_off.take_back_sets_left_apart();
+    carried_off.take_back_sets_left_apart();
     p.growth_search_allowed = true;
     reset_spline_mode_records(p);
     const bool owed =

@@ -224,7 +224,7 @@ bool partition_solve_changed_nodes(partition& part) {
         }
         solved.set(node);
     }
-    if (!abort_requested()) carried_off.take_back_sets_left_apart();
+    carried_off.take_back_sets_left_apart();
     part.growth_search_allowed = true;
     part.resolved_list.clear_mark_deep(solved);
     reset_spline_mode_records(part);

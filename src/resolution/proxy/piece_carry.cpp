@@ -8,6 +8,7 @@
 #include "graph/edge_walk.h"
 #include "graph/g_node_update.h"
 #include "graph/walks/move_visitors.h"
+#include "host/context.h"
 #include "kinds/sets/set_ties.h"
 #include "partition/partition.h"
 #include "resolution/internal/part_proxies.h"
@@ -361,8 +362,10 @@ carries_off_members::~carries_off_members() { partition_.carried_off_members = o
 // Only where the member is still where the pass found it has the other set stayed: one that the pass placed
 // after all, elsewhere, is not brought back by taking back the carried set. The copy takes its whole set back
 // with it, the members that left the set for the solve, and the sets that hold what the set's copies stand
-// for. A move that solves leaves this to its own look for sets left apart, which takes the whole move back.
+// for. A move that solves leaves this to its own look for sets left apart, which takes the whole move back,
+// and a pass cut short leaves it to what follows the abort.
 void carries_off_members::take_back_sets_left_apart() const {
+    if (noted_.empty() || abort_requested()) return;
     if (partition_.kind == evaluation_kind::move && !partition_.status_done) return;
     for (const copy_carried_off_a_member& noted : noted_) {
         g_node* set = noted.copy->parent_set();
