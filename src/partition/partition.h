@@ -30,6 +30,7 @@ class autodim_mask_tables;
 class chirality_request;
 class component_transform_record;
 class partitioned_model;
+struct copy_carried_off_a_member;
 class proxy_model;
 class subproblem;
 class traversal_mark;
@@ -273,6 +274,8 @@ public:
     bool growth_search_allowed = true;
     int step_index = 0;                    // of a stepped solve, from 1; 0 outside it
     traversal_mark* solved_mark = nullptr; // on the nodes that the pass in progress has solved
+    // The copies that the pass in progress has carried off members of sets it left unplaced.
+    std::vector<copy_carried_off_a_member>* carried_off_members = nullptr;
     // Null where no dimension asks for steps.
     std::unique_ptr<value_stepping> length_stepper;
     std::unique_ptr<value_stepping> angle_stepper;

@@ -10,6 +10,7 @@
 #include "partition/node_passes.h"
 #include "partition/stepping.h"
 #include "resolution/internal/rigid_cluster_node.h"
+#include "resolution/proxy/piece_carry.h"
 
 #include <cassert>
 #include <utility>
@@ -59,6 +60,7 @@ void update_chirality_around(const partition& p, g_node& node) {
 bool solve_resolved_nodes(partition& p, pass_options options, const geometry_followers* followers = nullptr) {
     traversal_mark solved;
     const scoped_value published(p.solved_mark, &solved);
+    const carries_off_members carried_off(p);
     walk_plan_order<plan_reads::constraints_too>(p.resolved_list, p.plan_order, [&](g_node& node) {
         if (abort_requested()) return false;
         if (partition_solve_node(p, node, options.report_failures, options.mark_changes))
@@ -67,6 +69,7 @@ bool solve_resolved_nodes(partition& p, pass_options options, const geometry_fol
             p.solve_ok = false;
         return true;
     });
+    carried_off.take_back_sets_left_apart();
     p.growth_search_allowed = true;
     reset_spline_mode_records(p);
     const bool owed =

@@ -17,6 +17,7 @@
 #include "partition/node_passes.h"
 #include "partition/solve_passes.h"
 #include "resolution/internal/rigid_cluster_node.h"
+#include "resolution/proxy/piece_carry.h"
 #include "resolution/proxy/split_marker.h"
 
 namespace rkn {
@@ -209,6 +210,7 @@ bool partition_solve_changed_nodes(partition& part) {
     if (part.resolved_list.empty()) return true;
     traversal_mark solved;
     const scoped_value published(part.solved_mark, &solved);
+    const carries_off_members carried_off(part);
     for (g_node& node : part.resolved_list) {
         if (!node.flags.changed && !node.flags.solve_again && !left_behind_by_its_sources(node) &&
             !left_behind_by_what_places_it(node) && !body_left_behind_by_what_places_it(node)) {
@@ -222,6 +224,7 @@ bool partition_solve_changed_nodes(partition& part) {
         }
         solved.set(node);
     }
+    carried_off.take_back_sets_left_apart();
     part.growth_search_allowed = true;
     part.resolved_list.clear_mark_deep(solved);
     reset_spline_mode_records(part);

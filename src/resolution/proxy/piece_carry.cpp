@@ -8,12 +8,15 @@
 #include "graph/edge_walk.h"
 #include "graph/g_node_update.h"
 #include "graph/walks/move_visitors.h"
+#include "host/context.h"
 #include "kinds/sets/set_ties.h"
+#include "partition/partition.h"
 #include "resolution/internal/part_proxies.h"
 
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -215,6 +218,29 @@ std::optional<tied_copy> tie_of(const g_node& copy, const transform* onto,
     return std::nullopt;
 }
 
+// The member of another set that a copy which the walk carries sits on, where the pass leaves that set
+// unplaced and the walk leaves it where it is: nothing in the carry keeps the two sets together there.
+const g_node* member_left_behind(const g_node& copy, const pointer_set<g_node>& carried) {
+    const g_node* member = copy.is_resolved() ? nullptr : copy.proxied_node();
+    const g_node* home = member ? member->parent_set() : nullptr;
+    if (!home || home == copy.parent_set() || carried.contains(home) || !left_unplaced(*home)) return nullptr;
+    return copy_sits_on(copy, *member) ? member : nullptr;
+}
+
+// Notes, for the step after the pass, each copy that the walk will carry off a member of a set left unplaced
+// without a tie that holds it there.
+void note_copies_carried_off_members(const std::vector<g_node*>& met, const std::vector<tied_copy>& tied,
+                                     const pointer_set<g_node>& carried) {
+    for (g_node* copy : met) {
+        const partition* part = copy->owner_partition();
+        if (!part || !part->carried_off_members) continue;
+        const auto tie_holds_it = [&](const tied_copy& tie) { return tie.copy == copy; };
+        if (std::any_of(tied.begin(), tied.end(), tie_holds_it)) continue;
+        if (const g_node* member = member_left_behind(*copy, carried))
+            part->carried_off_members->push_back({copy, member});
+    }
+}
+
 // A copy that held its set at its geometry before the motion must sit there still, and no copy
 // of a line that the motion met may point against the line it stands for, nor against the fixed line at the
 // end of its copies: else the motion has carried the one without the other, and the set has lost its shape.
@@ -345,6 +371,7 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
                 tied.push_back(*tie);
         }
         carried = probe.carried_sets();
+        note_copies_carried_off_members(probe.set_copies_met(), tied, carried);
     }
     keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
     mover.carry_members_with(carried);
@@ -352,6 +379,29 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
     sets.kept_in_place = sets_kept_in_place(tied, mover.set_copies_met()) &&
                          placed_copies_kept_on_members(mover.placed_copies_carried(), carried);
     return sets;
+}
+
+carries_off_members::carries_off_members(partition& p)
+    : partition_(p), outer_(std::exchange(p.carried_off_members, &noted_)) {}
+
+carries_off_members::~carries_off_members() { partition_.carried_off_members = outer_; }
+
+// Only where the member is still where the pass found it has the other set stayed: one that the pass placed
+// after all, elsewhere, is not brought back by taking back the carried set. The copy takes its whole set back
+// with it, the members that left the set for the solve, and the sets that hold what the set's copies stand
+// for. A move that solves leaves this to its own look for sets left apart, which takes the whole move back,
+// and a pass cut short leaves it to what follows the abort.
+void carries_off_members::take_back_sets_left_apart() const {
+    if (noted_.empty() || abort_requested()) return;
+    if (partition_.kind == evaluation_kind::move && !partition_.status_done) return;
+    for (const copy_carried_off_a_member& noted : noted_) {
+        g_node* set = noted.copy->parent_set();
+        const bool left_apart =
+            !copy_sits_on(*noted.copy, *noted.member) && noted.member->mode_transform_negligible();
+        if (!set || !left_apart) continue;
+        put_back_with_the_sets_holding_it(*noted.copy);
+        set->set_not_changed(false);
+    }
 }
 
 bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> copies,

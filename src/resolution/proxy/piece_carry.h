@@ -8,8 +8,11 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 namespace rkn {
+
+class partition;
 
 // Whether the pass has given the node its place in the order of resolution.
 inline bool ordered_in_this_pass(const g_node& node) { return node.serial != g_node::no_serial; }
@@ -38,6 +41,33 @@ struct carried_sets {
     bool held_back = false;
     // Each set that the motion carried has kept its place against the geometry that its copies stand for.
     bool kept_in_place = true;
+};
+
+// A copy in a set that a carry took off the member of another set that it sat on, while the pass left that
+// set unplaced. The two sets are one body through the member; what places the other set later in the pass
+// may bring it along, and where nothing does, the carried set has parted from it.
+struct copy_carried_off_a_member {
+    g_node* copy;
+    const g_node* member;
+};
+
+// For the length of a pass over the plan: notes the copies that its carries take off members of sets it
+// leaves unplaced, and after it takes back each set whose copy still lies off its member while that member
+// is where the pass found it. Nothing placed the other set, so the carried set goes back to it whole,
+// reported not changed, and the constraints that the carry met are measured where it stands.
+class carries_off_members {
+public:
+    explicit carries_off_members(partition& p);
+    ~carries_off_members();
+    carries_off_members(const carries_off_members&) = delete;
+    carries_off_members& operator=(const carries_off_members&) = delete;
+
+    void take_back_sets_left_apart() const;
+
+private:
+    partition& partition_;
+    std::vector<copy_carried_off_a_member>* outer_;
+    std::vector<copy_carried_off_a_member> noted_;
 };
 
 // Carries the piece from `starts`, and with it each other set that its split has placed already and that
