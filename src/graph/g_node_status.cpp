@@ -212,9 +212,11 @@ bool copies_one_moved_from_elsewhere(const g_node& copy, const g_node& set) {
 // What goes back with a node: a set is one body, and each set goes back once, whatever takes it back.
 class bodies_put_back {
 public:
-    // Whether the geometry that a set's copies stand for takes back the other sets that hold it through
-    // copies of their own: a control point of a spline in one set and a member of another cannot go back
-    // with the one and stay where the solve put it in the other.
+    // Whether the geometry that a set's copies stand for, where going back moves it, takes back the other
+    // bodies that hold it, its own set and the sets that hold it through copies of their own: a control point
+    // of a spline in one set and a member of another cannot go back with the one and stay where the solve put
+    // it in the other. Geometry that stands where the solve left it takes nothing back with it: a set that
+    // the failed step never moved keeps what it solved.
     enum class other_holders { stay, go_back };
 
     explicit bodies_put_back(other_holders holders) : holders_(holders) {}
@@ -251,9 +253,8 @@ private:
         }
         what_it_copies(set);
     }
-    // Puts the geometry for which a copy stands in the set back, and tells whether that moved it. Where it
-    // stays where the solve left it, the other bodies that hold it keep their place around it; where it
-    // moves, they go back with it: its own set, and every other set that holds it through a copy.
+    // Puts the geometry for which a copy stands in the set back, and tells whether that moved it by more
+    // than the resolution. A variable has no place to compare, and is taken to have moved.
     static bool moved_by_going_back(g_node& original) {
         if (original.is_parameter_like()) {
             original.refresh_mode_transform(true);
