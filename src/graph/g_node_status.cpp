@@ -1,6 +1,8 @@
 // The statuses of a geometry node, and how they reach the host.
 #include "curves/measure/dependence.h"
+#include "geometry/geometry_copy.h"
 #include "geometry/internal_geometry.h"
+#include "geometry/relations/identity_tests.h"
 #include "geometry/relations/notices.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/g_node.h"
@@ -210,9 +212,11 @@ bool copies_one_moved_from_elsewhere(const g_node& copy, const g_node& set) {
 // What goes back with a node: a set is one body, and each set goes back once, whatever takes it back.
 class bodies_put_back {
 public:
-    // Whether the geometry that a set's copies stand for takes back the other sets that hold it through
-    // copies of their own: a control point of a spline in one set and a member of another cannot go back
-    // with the one and stay where the solve put it in the other.
+    // Whether the geometry that a set's copies stand for, where going back moves it, takes back the other
+    // bodies that hold it, its own set and the sets that hold it through copies of their own: a control point
+    // of a spline in one set and a member of another cannot go back with the one and stay where the solve put
+    // it in the other. Geometry that stands where the solve left it takes nothing back with it: a set that
+    // the failed step never moved keeps what it solved.
     enum class other_holders { stay, go_back };
 
     explicit bodies_put_back(other_holders holders) : holders_(holders) {}
@@ -240,12 +244,25 @@ private:
             g_node& original = copy.original_node();
             const bool moved_from_this_set = dragged_out_of_its_set(original) && belongs_to(original, set);
             if (copy.stands_in() && (!original.is_fixed_or_frozen() || moved_from_this_set)) {
-                original.refresh_mode_transform(true);
-                if (holders_ == other_holders::go_back) sets_holding(original);
+                if (moved_by_going_back(original) && holders_ == other_holders::go_back) {
+                    own_set_of(original);
+                    sets_holding(original);
+                }
             } else if (!copy.stands_in() && put_there_by_the_host(copy))
                 copy.refresh_mode_transform(true);
         }
         what_it_copies(set);
+    }
+    // Puts the geometry for which a copy stands in the set back, and tells whether that moved it by more
+    // than the resolution. A variable has no place to compare, and is taken to have moved.
+    static bool moved_by_going_back(g_node& original) {
+        if (original.is_parameter_like()) {
+            original.refresh_mode_transform(true);
+            return true;
+        }
+        const geometry_copy where_the_solve_left_it(original.geometry());
+        original.refresh_mode_transform(true);
+        return !geometries_identical(where_the_solve_left_it, original.geometry());
     }
     // The fixed geometry that the host moved, for which copies stand in the set, goes back with it, and takes
     // its own set back with it.
