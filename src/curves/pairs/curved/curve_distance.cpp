@@ -96,6 +96,9 @@ curve_place foot_keeping_side(const curve_place& found, const pair_problem& pair
 // where the curve stands still has one branch, and is left as it is.
 std::optional<curve_place> foot_beside_tip(const curve_place& tip, const pair_problem& pair, vec2 point) {
     if (help_side(pair) != eval_side::none) return std::nullopt;
+    // A point on the tip has no side of it: its feet on the branches are the tip itself, and which branch
+    // it stands beside is the rounding of where the tip is read, which differs from one call to the next.
+    if (distance(point, tip.point) < res_linear()) return std::nullopt;
     const internal_geometry& curve = *pair.given;
     const vec2 leaving = curve.evaluate_curve(tip.t, second_only, coords::current, eval_side::none).second;
     const double along = dot(point - tip.point, leaving);
