@@ -591,9 +591,10 @@ TEST(Evaluation, APointOnTheNormalThroughTheTipOfASplineThatTurnsBackKeepsItsSid
 }
 
 // The spline c runs from p1 to the middle of p1 and p2 and back, and g lies on its tip, where it stands
-// still. Asked to lie 33214 from c, g has no side of the tip to go to. Each pass reads the tip a rounding off
-// where the pass before read it, and which branch g then stood beside turned on that rounding: of two
-// identical re-evaluations the first failed and the second put g 25207 off to one side.
+// still. Asked to lie 33214 from c, g stands beside neither branch. Each pass reads the tip a rounding off
+// where the pass before read it, and which branch g seemed to stand beside turned on that rounding: of two
+// identical re-evaluations the first failed and the second put g 25207 off to one side. Both now put g off
+// the tip, square to c, at the same place.
 TEST(Evaluation, TwoIdenticalReEvaluationsOfAPointOnTheTipOfASplineThatTurnsBackAnswerAlike) {
     host h(R"(
         point O 0 0
@@ -612,10 +613,13 @@ TEST(Evaluation, TwoIdenticalReEvaluationsOfAPointOnTheTipOfASplineThatTurnsBack
     double(*matrix)[3] = by;
     h.solver().move_and_evaluate(1, &g, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE);
     h.run("re_evaluate \n re_evaluate \n change k6 33214.13600494485 \n re_evaluate");
-    const std::string first = h.status("k6");
-    const vec2 first_g = h.at("g");
+    EXPECT_EQ(h.status("k6"), "D_SOLVED");
+    const vec2 tip = (h.at("p1") + h.at("p2")) / 2, first_g = h.at("g");
+    EXPECT_NEAR(distance(first_g, tip), 33214.13600494485, 1e-6);
+    EXPECT_NEAR(dot(first_g - tip, h.at("p2") - h.at("p1")), 0,
+                1e-6 * 33214 * distance(h.at("p1"), h.at("p2")));
     h.run("re_evaluate");
-    EXPECT_EQ(h.status("k6"), first);
+    EXPECT_EQ(h.status("k6"), "D_SOLVED");
     EXPECT_EQ(h.at("g").x, first_g.x);
     EXPECT_EQ(h.at("g").y, first_g.y);
 }
