@@ -105,7 +105,8 @@ std::optional<curve_place> foot_beside_tip(const curve_place& tip, const pair_pr
     // A point on the tip stands beside neither branch: which one it seems to stand beside is the rounding of
     // where the tip is read, which differs from one call to the next. It is measured from the tip along the
     // normal of the branch on which the parameter rises, whose way out of the tip is the second derivative.
-    if (distance(point, tip.point) < res_linear()) {
+    // A circle whose centre lies there is left to the search, as its radius may take up the distance.
+    if (pair.placed->is_point() && distance(point, tip.point) < res_linear()) {
         curve_place beside = tip;
         beside.derivative = leaving;
         return beside.has_tangent() ? std::optional<curve_place>(beside) : std::nullopt;
