@@ -590,6 +590,40 @@ TEST(Evaluation, APointOnTheNormalThroughTheTipOfASplineThatTurnsBackKeepsItsSid
     EXPECT_LT(distance(h.at("g"), kept), 1e-6);
 }
 
+// The spline c runs from p1 to the middle of p1 and p2 and back, and g lies on its tip, where it stands
+// still. Asked to lie 33214 from c, g stands beside neither branch. Each pass reads the tip a rounding off
+// where the pass before read it, and which branch g seemed to stand beside turned on that rounding: of two
+// identical re-evaluations the first failed and the second put g 25207 off to one side. Both now put g off
+// the tip, square to c, at the same place.
+TEST(Evaluation, TwoIdenticalReEvaluationsOfAPointOnTheTipOfASplineThatTurnsBackAnswerAlike) {
+    host h(R"(
+        point O 0 0
+        fix O
+        point p1 -6653.344416269853 -104918.09712473447
+        point p2 15653.145804766844 -78642.97707169861
+        spline c 2 p1 p2 p1
+        scalable_set s c p2 p1
+        distance k4 O p2 68539.37185692979
+        point g 10911.816581606014 17488.456010962193
+        distance k6 g c 0.0
+        evaluate
+    )");
+    g_node* g = h.g("g");
+    double by[3][3] = {{1, 0, -851.2067449923322}, {0, 1, 19110.510480110355}, {0, 0, 1}};
+    double(*matrix)[3] = by;
+    h.solver().move_and_evaluate(1, &g, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE);
+    h.run("re_evaluate \n re_evaluate \n change k6 33214.13600494485 \n re_evaluate");
+    EXPECT_EQ(h.status("k6"), "D_SOLVED");
+    const vec2 tip = (h.at("p1") + h.at("p2")) / 2, first_g = h.at("g");
+    EXPECT_NEAR(distance(first_g, tip), 33214.13600494485, 1e-6);
+    EXPECT_NEAR(dot(first_g - tip, h.at("p2") - h.at("p1")), 0,
+                1e-6 * 33214 * distance(h.at("p1"), h.at("p2")));
+    h.run("re_evaluate");
+    EXPECT_EQ(h.status("k6"), "D_SOLVED");
+    EXPECT_EQ(h.at("g").x, first_g.x);
+    EXPECT_EQ(h.at("g").y, first_g.y);
+}
+
 // The same carried spline and circle as above. An undo takes the listed evaluation back, and the next pass
 // starts where that evaluation found the geometry: the re-evaluation after it solves once, and the one after
 // that finds nothing to move.

@@ -97,14 +97,23 @@ curve_place foot_keeping_side(const curve_place& found, const pair_problem& pair
 std::optional<curve_place> foot_beside_tip(const curve_place& tip, const pair_problem& pair, vec2 point) {
     if (help_side(pair) != eval_side::none) return std::nullopt;
     const internal_geometry& curve = *pair.given;
-    const vec2 leaving = curve.evaluate_curve(tip.t, second_only, coords::current, eval_side::none).second;
-    const double along = dot(point - tip.point, leaving);
-    if (!(along > 0)) return std::nullopt;
-    const double off = std::sqrt(2 * along) / length(leaving);
     const curve_range range = curve.parameter_range();
     const double end_reach = 1e-9 * range.width();
     const bool at_end = tip.t < range.lower + end_reach || tip.t > range.upper - end_reach;
     if (range.bounded && at_end) return std::nullopt;
+    const vec2 leaving = curve.evaluate_curve(tip.t, second_only, coords::current, eval_side::none).second;
+    // A point on the tip stands beside neither branch: which one it seems to stand beside is the rounding of
+    // where the tip is read, which differs from one call to the next. It is measured from the tip along the
+    // normal of the branch on which the parameter rises, whose way out of the tip is the second derivative.
+    // A circle whose centre lies there is left to the search, as its radius may take up the distance.
+    if (pair.placed->is_point() && distance(point, tip.point) < res_linear()) {
+        curve_place beside = tip;
+        beside.derivative = leaving;
+        return beside.has_tangent() ? std::optional<curve_place>(beside) : std::nullopt;
+    }
+    const double along = dot(point - tip.point, leaving);
+    if (!(along > 0)) return std::nullopt;
+    const double off = std::sqrt(2 * along) / length(leaving);
     std::optional<curve_place> best;
     for (const double start : {tip.t - off, tip.t + off}) {
         curve_solution record(pair.dimension);
