@@ -4,12 +4,15 @@
 #include "curves/pairs/mirror.h"
 #include "curves/placement/edge_record.h"
 #include "geometry/internal_geometry.h"
+#include "geometry/relations/identity_tests.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_splits.h"
 #include "kinds/sets/set_ties.h"
 #include "partition/partition.h"
 #include "resolution/apply_solution.h"
 #include "resolution/internal/part_proxies.h"
+
+#include <algorithm>
 
 namespace rkn {
 
@@ -39,6 +42,29 @@ transform set_placement_transform(const set_g_node& set) {
     else if (has_value)
         pair_problem_angle(tie, motion, tie.given->generic_point());
     return motion;
+}
+
+// A copy that stands in the set for geometry outside it, such as a control point of the set's spline that
+// another set holds, whose ties went when a failure put that geometry back where it was, still is that
+// geometry.
+bool copy_left_in_place(const g_node& member) {
+    const g_node* source = member.proxied_node();
+    return source && member.is_point() && !first_live_edge(member) && source->is(node_status::not_changed) &&
+           points_coincide(member.geometry(), source->geometry());
+}
+
+// The set turns about such a copy rather than leave it behind, and holds still where its fixed members, or
+// the copies that hold it for them, keep it about another point as well.
+void keep_copies_left_in_place(const set_g_node& set, transform& motion) {
+    if (std::none_of(set.members.begin(), set.members.end(), copy_left_in_place)) return;
+    const std::optional<motion_left> left = set.motion_left_by_members([](const g_node& member) {
+        return member.is_fixed_geometry() || holds_for_its_source(member) || copy_left_in_place(member);
+    });
+    if (!left || left->slide_line) return;
+    if (left->holds_still())
+        motion = {};
+    else if (left->pivot)
+        motion.translate(*left->pivot - motion.apply_point(*left->pivot));
 }
 
 } // namespace
@@ -104,7 +130,8 @@ bool set_g_node::apply_solution(const solve_request& request) {
     // A copy that holds the set for a fixed member holds it against the constraint that places it, too: the
     // copy's ties to the member may have gone with a piece cut out at the set, and the constraint alone would
     // turn the set off the member.
-    const transform motion = motion_held_by_copies_of_fixed_members(set_placement_transform(*this));
+    transform motion = motion_held_by_copies_of_fixed_members(set_placement_transform(*this));
+    keep_copies_left_in_place(*this, motion);
     if (!motion.is_identity(precision::rounding)) {
         compose_transform(motion, false);
         if (request.mark_changed) mark_changed();
