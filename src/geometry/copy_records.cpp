@@ -221,8 +221,8 @@ std::optional<vec2> meeting_point(const transform& unscaled, const transform& sc
 
 } // namespace
 
-void internal_geometry::settle_keeping_place(bool keep_solved, bool pulled) {
-    if (is_line()) return settle_line_keeping_place(keep_solved, pulled);
+void internal_geometry::settle_keeping_place(bool keep_solved, drag_pull pull) {
+    if (is_line()) return settle_line_keeping_place(keep_solved, pull);
     const internal_geometry& source = copy_source();
     // A member of the set's own is its own source: the host's numbers stand where its record leads from.
     const bool copies = (is_point() || is_circle()) && current_position_mode() == position_mode::incremental;
@@ -309,7 +309,7 @@ double translation_rounding(const transform& motion, const transform& step_back)
 
 } // namespace
 
-void internal_geometry::settle_line_keeping_place(bool keep_solved, bool pulled) {
+void internal_geometry::settle_line_keeping_place(bool keep_solved, drag_pull pull) {
     const internal_geometry& source = copy_source();
     const std::optional<transform> kept_back = inverse(source.record(record_slot::solved));
     const bool copies = &source != this && kept_back && current_position_mode() == position_mode::incremental;
@@ -339,9 +339,10 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved, bool pulled)
         end->across =
             across_by_translations(motion, drag_start_->step_back, now, drag_start_->source_place, direction);
     if (!started_where_copy_stands && end &&
-        (pulled || left_past_rounding(end->point, end->direction, motion, now, direction) ||
+        (pull == drag_pull::pulled ||
+         left_past_rounding(end->point, end->direction, motion, now, direction) ||
          (end->across && std::abs(*end->across) > translation_rounding(motion, drag_start_->step_back))))
-        carry_line_start_to_call_end(*end, now, direction, pulled);
+        carry_line_start_to_call_end(*end, now, direction, pull);
     const transform& back = self.record(record_slot::previous);
     drag_start_->step_back = back;
     drag_start_->place = back.apply_point(now);
@@ -378,14 +379,15 @@ bool internal_geometry::took_line_start_where_copy_stands(const transform& motio
 // The step back moved by the gap that a short call left, so that the next call starts the copy where this
 // one left it.
 void internal_geometry::carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction,
-                                                     bool pulled) {
+                                                     drag_pull pull) {
     // Only a call that moved the copy less than the resolution can leave a gap that the next call would walk
     // further, and it is settled even within the rounding of the place: taken afresh at each call, it holds
     // the rounding of one call only, while a gap that small, left at every call, would gather.
     // A pulled copy slides along its line with the drag, which the host is told of past the resolution. The
     // slide of a copy that nothing pulls is no part of its place, so only its move across the line counts.
     const vec2 moved = end.point - drag_start_->end;
-    const double call_move = pulled ? length(moved) : std::abs(cross(drag_start_->end_direction, moved));
+    const double call_move =
+        pull == drag_pull::pulled ? length(moved) : std::abs(cross(drag_start_->end_direction, moved));
     const bool short_call = call_move <= res_linear() &&
                             std::abs(cross(drag_start_->end_direction, end.direction)) <= res_angular();
     const double gap = std::abs(end.across.value_or(cross(direction, end.point - now))),

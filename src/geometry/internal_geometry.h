@@ -80,6 +80,10 @@ vec2 host_unit_direction(vec2 direction);
 // Chords serve to check a length that quadrature has solved for.
 enum class length_method { chords, quadrature };
 
+// Whether a drag pulls a copy's member by its anchor, or the copy's set slides along it: such a copy moves
+// with the drag, which the host is told of, while one that nothing pulls lands where its set takes it.
+enum class drag_pull { none, pulled };
+
 // A side buffer takes a slot of the pool, as the geometry does, rather than one of the heap: the first
 // incremental passes make one for nearly every geometry that they move.
 struct pooled_transform : transform, pooled {};
@@ -374,13 +378,13 @@ public:
     // call moved by less than the resolution, and that the solve left off its source by no more than that,
     // starts the next call where this one left it, with its set, and not where its source's gap, carried
     // back, would put it: a gap that each call may leave would otherwise gather, call by call, into the set's
-    // shape. `pulled` where the drag pulls the copy's member by its anchor, or the set slides along it.
-    void settle_keeping_place(bool keep_solved, bool pulled);
+    // shape.
+    void settle_keeping_place(bool keep_solved, drag_pull pull);
     // The same for a line: a copy that a step left off its source by no more than the resolution steps back
     // from where the host now holds the source to where the drag began, so that it starts the next step
     // where this one left it. A copy that nothing pulls goes where its set takes it, and does so only
     // where that leaves it off its source by more than the rounding of the motion that took it there.
-    void settle_line_keeping_place(bool keep_solved, bool pulled);
+    void settle_line_keeping_place(bool keep_solved, drag_pull pull);
     // A point put on another point, as a coincidence puts it, moved as that point did: its solved record
     // takes in the scale that the other's took in, so that once the host gives the place that both share,
     // the two keep one record and step back alike.
@@ -565,7 +569,7 @@ private:
         vec2 direction;
         std::optional<double> across;
     };
-    void carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction, bool pulled);
+    void carry_line_start_to_call_end(const line_end& end, vec2 now, vec2 direction, drag_pull pull);
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
     // The values that a record may be known to hold without its storage: the identity, which a reset gives,

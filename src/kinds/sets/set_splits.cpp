@@ -31,9 +31,14 @@ bool is_retired_contact(const d_node& constraint) {
     return constraint.retired && (constraint.is(d_type::coincident) || constraint.is(d_type::tangent));
 }
 
+// The ties that join members that lie together: coincidences and identities, and for members that are not
+// lines, concentrics too.
+enum class followed_ties { bundles, bundles_and_concentrics };
+
 // Live ties that the solver made (between members that left a set together, or from a copy to its source)
 // lead from one to the other.
-bool joined_by_ties(g_node& start, const g_node& target, bool concentrics) {
+bool joined_by_ties(g_node& start, const g_node& target, followed_ties followed) {
+    const bool concentrics = followed == followed_ties::bundles_and_concentrics;
     node_set entered;
     entered.set(start);
     for (edge_walk walk(start.attached_edges()); half_edge* edge = walk.next();) {
@@ -94,7 +99,9 @@ private:
             if (&member == first || !(fixed || same_geometry_by_ids(*first, member))) continue;
             if (fixed ? find_relation_path(*first, member,
                                            {.bundles = true, .concentrics = concentrics, .live_only = true})
-                      : joined_by_ties(*first, member, concentrics))
+                      : joined_by_ties(*first, member,
+                                       concentrics ? followed_ties::bundles_and_concentrics
+                                                   : followed_ties::bundles))
                 continue;
             const d_type type = first->is_line() ? d_type::coincident : d_type::concentric;
             d_node& tie = make_internal_d_node(*first, member, type, internal);

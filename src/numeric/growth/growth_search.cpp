@@ -54,12 +54,14 @@ private:
 // re-evaluation starts its pass from where the evaluation before began: a node put back there would be
 // solved afresh from a place that the host no longer shows, and an unchanged sketch would land elsewhere at
 // every re-evaluation. There the node goes back to where the host has it, as a failure puts it back.
-void rewind(g_node& node, bool to_host_place) {
+enum class rewind_target { pass_start, host_place };
+
+void rewind(g_node& node, rewind_target target) {
     if (node.is_parameter_like()) return;
     if (has_free_move(node))
         node.geometry().reset_mode_transform();
     else
-        node.geometry().refresh_mode_transform(to_host_place);
+        node.geometry().refresh_mode_transform(target == rewind_target::host_place);
 }
 
 class grown_subproblem final : public subproblem {
@@ -83,6 +85,7 @@ public:
         partition& part = *failed_node_.owner_partition();
         const bool re_evaluation = part.kind == evaluation_kind::re_evaluation;
         const bool incremental = is_drag(part.kind) || re_evaluation;
+        const rewind_target target = re_evaluation ? rewind_target::host_place : rewind_target::pass_start;
         node_set displaced;
         for (const member_record& member : members) {
             g_node& node = *member.node;
@@ -90,9 +93,9 @@ public:
                 !(incremental || node.is_ellipse() || node.is(geometry_kind::parametric)))
                 continue;
             displaced.set(node);
-            rewind(node, re_evaluation);
+            rewind(node, target);
             if (node.member_list())
-                for (g_node& carried : *node.member_list()) rewind(carried, re_evaluation);
+                for (g_node& carried : *node.member_list()) rewind(carried, target);
         }
         for (const member_record& member : fixed_members) displaced.set(*member.node);
         if (!in_trial_mode()) return;
