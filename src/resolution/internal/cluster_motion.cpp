@@ -189,44 +189,6 @@ bool listed(const Nodes& nodes, const g_node* node) {
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
 }
 
-// The nodes that a body takes, in the order taken. Most bodies are a few nodes, which are looked for along
-// the list itself and never allocate; past that an index of them answers.
-class taken_nodes {
-public:
-    // False when the node was taken already.
-    bool take(g_node& node) {
-        if (contains(&node)) return false;
-        nodes_.push_back(&node);
-        if (nodes_.size() == searched_along_most + 1)
-            for (const g_node* taken : nodes_) index_.insert(taken);
-        else if (nodes_.size() > searched_along_most)
-            index_.insert(&node);
-        return true;
-    }
-
-    bool contains(const g_node* node) const {
-        return nodes_.size() <= searched_along_most ? listed(nodes_, node) : index_.contains(node);
-    }
-
-    int size() const { return nodes_.size(); }
-    g_node& operator[](int place) const { return *nodes_[place]; }
-    g_node* const* begin() const { return nodes_.begin(); }
-    g_node* const* end() const { return nodes_.end(); }
-
-private:
-    static constexpr int searched_along_most = 16;
-
-    small_vector<g_node*, searched_along_most> nodes_;
-    pointer_set<g_node> index_;
-};
-
-// What a cluster takes with it: the nodes that the mover takes, members of placed rigid sets among them, and
-// the sets that have rejoined any of them, which go along whole.
-struct carried_body {
-    taken_nodes nodes;
-    small_vector<g_node*, 4> sets;
-};
-
 // A set that its split has placed in this pass, and that can go wherever the cluster goes: nothing of it is
 // held, no failure has put it back, and it stands for no other set.
 bool free_to_go_along(const g_node& set) {
@@ -299,15 +261,34 @@ carried_body body_of(g_node& start, cluster_relation relation, held_node held) {
     return body;
 }
 
-} // namespace
-
-bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation, const transform* carrying) {
-    const set_carry carry = carrying && keeps_shapes(*carrying) ? set_carry::placed_sets : set_carry::none;
-    const carried_body body = body_of(start, relation, held_node::reached);
+// Whether moving the body, found by the walk that reaches the nodes held by an unplaced set, would move a
+// node left unchanged.
+bool leaves_a_node_behind(const carried_body& body, set_carry carry) {
     if (!holds_together(body, carry)) return true;
     return std::any_of(body.nodes.begin(), body.nodes.end(), [](const g_node* node) {
         return left_where_a_failure_put_it(*node) || held_by_an_unplaced_set(*node);
     });
+}
+
+set_carry carry_of(const transform& motion) {
+    return keeps_shapes(motion) ? set_carry::placed_sets : set_carry::none;
+}
+
+} // namespace
+
+bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation, const transform* carrying) {
+    const set_carry carry = carrying ? carry_of(*carrying) : set_carry::none;
+    return leaves_a_node_behind(body_of(start, relation, held_node::reached), carry);
+}
+
+cluster_body::cluster_body(g_node& start, cluster_relation relation, const transform& motion)
+    : motion_(motion), body_(body_of(start, relation, held_node::reached)),
+      leaves_a_node_(leaves_a_node_behind(body_, carry_of(motion))) {}
+
+void cluster_body::move(mode_result quality, const g_node* sized_circle) const {
+    const member_motion member(motion_, quality, sized_circle);
+    for (g_node* node : body_.nodes) member.move(*node);
+    for (g_node* set : body_.sets) member.carry(*set);
 }
 
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,

@@ -154,15 +154,18 @@ bool rigid_cluster_node::apply_solution(const solve_request& request) {
     const bool follow = request.move && !placed_node().flags.moved;
     const mode_result quality = waiting ? find_motion(follow, motion) : mode_result::failed;
     // A motion too small to take anything away from where a failure left it is carried out as any other.
-    if (quality != mode_result::failed && !motion.is_negligible() &&
-        would_move_a_node_left_unchanged(edges_[0]->node(), relation_, &motion)) {
-        stay_where_a_failure_left_it();
-        return true;
-    }
-    if (quality != mode_result::failed) {
+    if (quality != mode_result::failed && motion.is_negligible()) {
         set_status(node_status::under_defined);
         move_cluster(edges_[0]->node(), relation_, motion, quality, sized_circle_, set_carry::placed_sets);
-        if (request.mark_changed && !motion.is_negligible()) {
+    } else if (quality != mode_result::failed) {
+        const cluster_body body(edges_[0]->node(), relation_, motion);
+        if (body.would_move_a_node_left_unchanged()) {
+            stay_where_a_failure_left_it();
+            return true;
+        }
+        set_status(node_status::under_defined);
+        body.move(quality, sized_circle_);
+        if (request.mark_changed) {
             mark_changed();
             mark_stale_members_changed();
         }
