@@ -4,6 +4,7 @@
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/notices.h"
+#include "graph/analysis/rigid_motion.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/g_node.h"
 #include "graph/g_node_update.h"
@@ -262,7 +263,9 @@ private:
         }
         const geometry_copy where_the_solve_left_it(original.geometry());
         original.refresh_mode_transform(true);
-        return !geometries_identical(where_the_solve_left_it, original.geometry());
+        if (geometries_identical(where_the_solve_left_it, original.geometry())) return false;
+        note_taken_back_by_a_failure(original);
+        return true;
     }
     // The fixed geometry that the host moved, for which copies stand in the set, goes back with it, and takes
     // its own set back with it.

@@ -274,6 +274,8 @@ public:
     bool growth_search_allowed = true;
     int step_index = 0;                    // of a stepped solve, from 1; 0 outside it
     traversal_mark* solved_mark = nullptr; // on the nodes that the pass in progress has solved
+    // The geometry that failures of the pass in progress have taken back with the sets holding it.
+    std::vector<const g_node*>* taken_back_by_failures = nullptr;
     // The copies that the pass in progress has carried off members of sets it left unplaced.
     std::vector<copy_carried_off_a_member>* carried_off_members = nullptr;
     // Null where no dimension asks for steps.

@@ -60,6 +60,8 @@ void update_chirality_around(const partition& p, g_node& node) {
 bool solve_resolved_nodes(partition& p, pass_options options, const geometry_followers* followers = nullptr) {
     traversal_mark solved;
     const scoped_value published(p.solved_mark, &solved);
+    std::vector<const g_node*> taken_back;
+    const scoped_value published_taken_back(p.taken_back_by_failures, &taken_back);
     const carries_off_members carried_off(p);
     walk_plan_order<plan_reads::constraints_too>(p.resolved_list, p.plan_order, [&](g_node& node) {
         if (abort_requested()) return false;

@@ -263,6 +263,18 @@ bool left_where_a_failure_put_it(const g_node& node) {
     return part && part->solved_mark;
 }
 
+void note_taken_back_by_a_failure(const g_node& node) {
+    partition* part = node.owner_partition();
+    if (part && part->taken_back_by_failures && !in_trial_mode())
+        part->taken_back_by_failures->push_back(&node);
+}
+
+bool taken_back_by_a_failure(const g_node& node) {
+    const partition* part = node.owner_partition();
+    return part && part->taken_back_by_failures && !in_trial_mode() &&
+           std::ranges::find(*part->taken_back_by_failures, &node) != part->taken_back_by_failures->end();
+}
+
 bool left_unplaced(const g_node& node) {
     if (status_is_solved(node.status()) || in_trial_mode()) return false;
     const partition* part = node.owner_partition();

@@ -19,6 +19,11 @@ void propagate_over_cycle(g_node& node, const edge_stack& edges, node_status cod
 // keeps its place while a pass places what it has solved: carrying it along would report as unchanged
 // geometry that moved. A trial moves it all the same, to see what follows.
 bool left_where_a_failure_put_it(const g_node& node);
+// Geometry that a failure has taken back with a set holding it, in the pass in progress, to where it stood
+// before the pass: a control point of a spline in a set that went back with a node left unchanged. Unlike
+// that node it keeps no status to say so; it is noted as it goes back, and the note lasts for the pass.
+void note_taken_back_by_a_failure(const g_node& node);
+bool taken_back_by_a_failure(const g_node& node);
 // The same for a node that the pass has not placed and will not, whether a failure put it back or no plan
 // reached it: it stays where it is while the pass places what it has solved.
 bool left_unplaced(const g_node& node);

@@ -3,6 +3,7 @@
 #include "foundation/pointer_set.h"
 #include "foundation/small_vector.h"
 #include "foundation/transform.h"
+#include "geometry/relations/identity_tests.h"
 #include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/component_walk.h"
@@ -27,8 +28,10 @@ public:
         rigid_motion_.offset0 = rigid_motion_.offset1 = 0;
     }
 
+    // Geometry that a failure has taken back already stands where the body goes: the body moves onto it
+    // (see `would_move_a_node_left_unchanged`), and composing the motion as well would carry it on twice.
     void move(g_node& node) const {
-        if (node.parent_set()) return;
+        if (node.parent_set() || taken_back_by_a_failure(node)) return;
         const bool resized = node.is(geometry_kind::circular_pattern) || &node == sized_circle_ ||
                              (sized_circle_ && same_cluster(node, *sized_circle_));
         node.compose_transform(resized ? motion_ : rigid_motion_, true);
@@ -261,11 +264,24 @@ carried_body body_of(g_node& start, cluster_relation relation, held_node held) {
     return body;
 }
 
-// Whether moving the body, found by the walk that reaches the nodes held by an unplaced set, would move a
-// node left unchanged.
-bool leaves_a_node_behind(const carried_body& body, set_carry carry) {
+// Whether the motion takes a copy in the body, one that stands for geometry a failure has taken back, onto
+// that geometry: the failure took it back to where the last solve left it, and the body, which holds the copy
+// where the pass found it, moves there too, as it did in that solve.
+bool brings_a_copy_onto(const carried_body& body, const g_node& taken_back, const transform* motion) {
+    if (!motion) return false;
+    return std::any_of(body.nodes.begin(), body.nodes.end(), [&](const g_node* copy) {
+        return copy != &taken_back && &copy->original_node() == &taken_back &&
+               !taken_back_by_a_failure(*copy) &&
+               sits_on(copy->geometry(), taken_back.geometry(), placed_by::centre, motion);
+    });
+}
+
+// Whether moving the body, found by the walk that reaches the nodes held by an unplaced set, by the motion
+// would move a node left unchanged.
+bool leaves_a_node_behind(const carried_body& body, set_carry carry, const transform* motion) {
     if (!holds_together(body, carry)) return true;
-    return std::any_of(body.nodes.begin(), body.nodes.end(), [](const g_node* node) {
+    return std::any_of(body.nodes.begin(), body.nodes.end(), [&](const g_node* node) {
+        if (taken_back_by_a_failure(*node) && !brings_a_copy_onto(body, *node, motion)) return true;
         return left_where_a_failure_put_it(*node) || held_by_an_unplaced_set(*node);
     });
 }
@@ -278,12 +294,12 @@ set_carry carry_of(const transform& motion) {
 
 bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation, const transform* carrying) {
     const set_carry carry = carrying ? carry_of(*carrying) : set_carry::none;
-    return leaves_a_node_behind(body_of(start, relation, held_node::reached), carry);
+    return leaves_a_node_behind(body_of(start, relation, held_node::reached), carry, carrying);
 }
 
 cluster_body::cluster_body(g_node& start, cluster_relation relation, const transform& motion)
     : motion_(motion), body_(body_of(start, relation, held_node::reached)),
-      leaves_a_node_(leaves_a_node_behind(body_, carry_of(motion))) {}
+      leaves_a_node_(leaves_a_node_behind(body_, carry_of(motion), &motion_)) {}
 
 void cluster_body::move(mode_result quality, const g_node* sized_circle) const {
     const member_motion member(motion_, quality, sized_circle);

@@ -28,8 +28,10 @@ bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& m
 // Whether `move_cluster` would move a node that a failure has left where it put it back, would reach one
 // that a set the pass leaves unplaced holds through a copy, or would leave behind a placed set that has
 // rejoined a node it moves: it keeps such a node or set in place, and moving the rest of the body without it
-// would part them. Either way the body had best stay whole. `carrying` is the motion, where it may carry the
-// placed sets along; a rigid set goes along only with a motion that keeps its shape.
+// would part them. Either way the body had best stay whole. Geometry that a failure has taken back with a set
+// counts as left unchanged too, unless the motion brings a copy of it in the body onto it; the body then
+// moves onto it, and `move_cluster` leaves it where it stands. `carrying` is the motion, where it may carry
+// the placed sets along; a rigid set goes along only with a motion that keeps its shape.
 bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation,
                                       const transform* carrying = nullptr);
 
