@@ -98,11 +98,17 @@ bool is_scaffolding(const half_edge& edge, const g_node& target) {
 
 // A spline may name the proxy as a control point with no constraint between them, as a rigid one or a spline
 // of a set does, and the spline need not lie in the proxy's own set: every spline of the partition that
-// names the proxy takes the target in its place before the proxy goes.
+// names the proxy takes the target in its place before the proxy goes. A set's splines still name the
+// stand-in that a split took out of the set, and the set lies in no list of the partition while it is being
+// resolved, as when it merges the split back: so the splines of the set the target lies in are told too.
 void hand_control_point_over(g_node& proxy, g_node& target) {
-    if (g_node* set = proxy.parent_set())
-        for (g_node& member : *set->member_list())
-            if (auto* spline = node_cast<spline_g_node>(member)) spline->replace_control_point(proxy, target);
+    g_node* const own = proxy.parent_set();
+    g_node* const joined = target.parent_set();
+    for (g_node* set : {own, joined == own ? nullptr : joined})
+        if (set)
+            for (g_node& member : *set->member_list())
+                if (auto* spline = node_cast<spline_g_node>(member))
+                    spline->replace_control_point(proxy, target);
     partition* part = proxy.owner_partition();
     // Geometry is counted before the resolution, so a partition that counts no spline has none to tell.
     if (!part || part->counts.splines == 0) return;

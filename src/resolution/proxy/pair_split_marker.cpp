@@ -388,15 +388,28 @@ bool tied_outside(const g_node& end, const g_node& member) {
     return false;
 }
 
+// The set that the copies of a split lie in.
+g_node* set_of_copies(const relation_d_node& inside) {
+    g_node* set = inside.first().parent_set();
+    return set ? set : inside.second().parent_set();
+}
+
 // The members that left a set beside an end of the split, at that end's place, tied to it outside: their
-// copies, in the set.
-std::vector<g_node*> copies_that_left_beside(const relation_d_node& outside, const relation_d_node& inside) {
+// copies, in the set. The split ties the members that leave at one place to one of them, which need not be
+// the end: a member tied to one that has come back already (a member now that was none before the merge)
+// comes back too, while it is yet to be placed outside. One placed there already keeps its place, which the
+// tie it was placed by holds. Those that were members before are only compared: a merge may have erased some.
+std::vector<g_node*> copies_that_left_beside(const relation_d_node& outside, const relation_d_node& inside,
+                                             const std::vector<const g_node*>& members_before) {
     std::vector<g_node*> found;
-    const g_node* set = inside.first().parent_set();
-    if (!set) set = inside.second().parent_set();
+    const g_node* set = set_of_copies(inside);
     if (!set) return found;
     const std::array<const g_node*, 4> ends{&outside.first(), &outside.second(), &inside.first(),
                                             &inside.second()};
+    std::vector<const g_node*> back;
+    for (const g_node& member : *set->member_list())
+        if (std::find(members_before.begin(), members_before.end(), &member) == members_before.end())
+            back.push_back(&member);
     for (g_node& member : *set->member_list()) {
         const g_node* source = member.proxied_node();
         if (!source || source == &member || source->parent_set() ||
@@ -406,7 +419,15 @@ std::vector<g_node*> copies_that_left_beside(const relation_d_node& outside, con
             return end != source && !end->parent_set() && end->kind() == source->kind() &&
                    same_geometry_by_ids(*end, *source) && tied_outside(*end, *source);
         };
-        if (beside(&outside.first()) || beside(&outside.second())) found.push_back(&member);
+        // What came back may be a copy of a node outside itself: its link to that node is no tie of the
+        // split.
+        const auto beside_one_back = [&](const g_node* returned) {
+            return returned != &member && !source->is_resolved() && returned->kind() == source->kind() &&
+                   same_geometry_by_ids(*returned, *source) && tied_outside(*returned, *source);
+        };
+        if (beside(&outside.first()) || beside(&outside.second()) ||
+            std::any_of(back.begin(), back.end(), beside_one_back))
+            found.push_back(&member);
     }
     return found;
 }
@@ -421,8 +442,11 @@ std::vector<g_node*> copies_that_left_beside(const relation_d_node& outside, con
 void pair_split_marker::merge_split() {
     release(first_);
     release(second_);
+    std::vector<const g_node*> members_before;
+    if (const g_node* set = set_of_copies(*relation))
+        for (const g_node& member : *set->member_list()) members_before.push_back(&member);
     for (std::vector<g_node*> copies;
-         !(copies = copies_that_left_beside(*relation->next_relation, *relation)).empty();) {
+         !(copies = copies_that_left_beside(*relation->next_relation, *relation, members_before)).empty();) {
         g_node& copy = *copies.front();
         g_node& source = *copy.proxied_node();
         if (g_node* set = copy.parent_set()) source.move_to(*set->member_list());
