@@ -624,6 +624,45 @@ TEST(Evaluation, TwoIdenticalReEvaluationsOfAPointOnTheTipOfASplineThatTurnsBack
     EXPECT_EQ(h.at("g").y, first_g.y);
 }
 
+// The spline c runs from p3 to p2 and back to p3, and stands still at its tip, a third of the way along; g
+// keeps 132.5 from c beyond the tip. Each pass reads the tip a rounding off where the pass before read it,
+// and the search for g's foot stops a hair off it, where the tangent is the rounding of terms that cancel:
+// g was put along that tangent's normal, which points anywhere, and a plain re-evaluation after a listed
+// evaluation took g round the tip by 4.7. It is measured from the tip along the way to it, and stays.
+TEST(Evaluation, APlainReEvaluationLeavesAPointKeptBeyondTheTipOfASplineThatTurnsBackWhereItWas) {
+    host h(R"(
+        point O 0 0
+        fix O
+        point p1 -273.56862493915435 -663.781134967844
+        point p2 -283.116781254724 -377.3544999926955
+        point p3 -61.81769983482796 -1030.2779414999152
+        spline c 3 p3 p2 p3 p3
+        scalable_set s c p3 p1
+        distance k5 O p2 996.4629956309456
+        point g 122.96800997397881 122.4973764582419
+        distance k6 g c 325.7725805193268
+        evaluate standard
+    )");
+    g_node* g = h.g("g");
+    const auto listed = [&](vec2 shift, bool re, RKN_solving_mode mode) {
+        const vec2 put = h.at("g") + shift;
+        h["g"].point = {put.x, put.y};
+        if (re)
+            h.solver().re_evaluate(1, &g, 1, mode);
+        else
+            h.solver().evaluate(1, &g, mode);
+    };
+    listed({389.99213711636236, -365.1205591380692}, true, RKN_MINIMUM_MOVE_SOLVE);
+    h.run("re_evaluate minimum_move \n change k6 132.54791647458998 \n re_evaluate minimum_move");
+    listed({123.6709394645759, 295.7726020376468}, false, RKN_WEIGHTED_STANDARD_SOLVE);
+    ASSERT_EQ(h.unsolved(), none);
+    const vec2 tip = (15 * h.at("p3") + 12 * h.at("p2")) / 27, kept = h.at("g");
+    EXPECT_NEAR(distance(kept, tip), 132.54791647458998, 1e-6);
+    h.run("re_evaluate weighted");
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_LT(distance(h.at("g"), kept), 1e-9);
+}
+
 // The same carried spline and circle as above. An undo takes the listed evaluation back, and the next pass
 // starts where that evaluation found the geometry: the re-evaluation after it solves once, and the one after
 // that finds nothing to move.

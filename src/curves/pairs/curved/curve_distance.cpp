@@ -136,6 +136,17 @@ bool stands_still_near(const curve_place& place, const internal_geometry& curve)
     return length(place.derivative) < sliver * curve.parameter_range().width() * length(second);
 }
 
+// Whether a place that has a tangent lies within a sliver of a tip, with the point far enough out to be
+// measured from the tip. Within the sliver the tangent is the rounding of terms that cancel, and its normal
+// points anywhere. The tip itself is read about the partition's length tolerance apart from one call to the
+// next, and the way from it to the point turns by that over the point's distance: only so far out does it
+// turn by less than the angular resolution. Nearer, the point is placed along the tangent's normal, as
+// anywhere else on the curve.
+bool steady_beside_tip(const curve_place& place, const internal_geometry& curve, vec2 point) {
+    return stands_still_near(place, curve) &&
+           length_tolerance() < res_angular() * distance(point, place.point);
+}
+
 // The point's nearest place beside a tip, and where the point stands at the pair's distance from it.
 struct tip_reach {
     curve_place foot;
@@ -168,12 +179,13 @@ std::optional<tip_reach> reach_beside_tip(const curve_place* found, const curve_
 readiness place_point_at_curve(const pair_problem& pair, transform& motion) {
     const vec2 point = pair.placed->generic_point();
     const curve_place place = foot_keeping_side(help_place(pair, curve_parameter_of_point), pair, point);
-    if (!place.bound && pair.value != 0 && !place.has_tangent()) {
+    const bool no_tangent = !place.has_tangent();
+    if (!place.bound && pair.value != 0 && (no_tangent || steady_beside_tip(place, *pair.given, point))) {
         if (const std::optional<vec2> way = way_from_tip(place, pair, point))
             return placed_at(pair, place.t, place.point + std::abs(pair.value) * *way - point, motion);
-        const std::optional<curve_place> foot = foot_beside_tip(place, pair, point);
-        if (!foot) return readiness::not_placed;
-        return placed_at(pair, foot->t, foot->offset_by(pair.signed_value()) - point, motion);
+        if (const std::optional<curve_place> foot = foot_beside_tip(place, pair, point))
+            return placed_at(pair, foot->t, foot->offset_by(pair.signed_value()) - point, motion);
+        if (no_tangent) return readiness::not_placed;
     }
     const vec2 normal =
         normal_towards(place, *pair.given, point, curve_solution(pair.dimension).wanted_side());
