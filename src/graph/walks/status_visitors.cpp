@@ -3,6 +3,7 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
+#include "graph/constraints/kinds/shared_value.h"
 #include "graph/g_node_update.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
@@ -55,23 +56,30 @@ half_edge* giver_of(const half_edge& entry) {
 
 } // namespace
 
-void scaled_length_unknowns::see(const g_node& node) {
+void followed_length_unknowns::see(const g_node& node) {
     const g_node* set = node.is(geometry_kind::scalable_set) ? &node : node.parent_set();
     if (!set || !set->is(geometry_kind::scalable_set) || node.mode_transform_negligible()) return;
     moved_sets_.insert(set);
 }
 
-bool scaled_length_unknowns::enter(const half_edge& arrived_by) {
+bool followed_length_unknowns::enter(const half_edge& arrived_by) {
     const d_node* length = arrived_by.holder().as_d_node();
+    const bool by_witness =
+        length && static_cast<const internal_unknown&>(arrived_by.node()).zero_witness == length;
+    if (by_witness) zero_by_witness_.insert(&arrived_by.node());
     const g_node* set = length ? length->first().home_set() : nullptr;
-    if (!set || set != length->second().home_set() || !set->is(geometry_kind::scalable_set)) return false;
-    if (!moved_sets_.contains(set) && giver_of(arrived_by) != &arrived_by) return false;
+    if (!set || set != length->second().home_set() || !set->is(geometry_kind::scalable_set))
+        return by_witness;
+    if (!moved_sets_.contains(set) && giver_of(arrived_by) != &arrived_by) return by_witness;
     entered_.insert(&arrived_by.node());
     return true;
 }
 
-bool scaled_length_unknowns::follows(const half_edge& entry) const {
-    return entered_.contains(&entry.node());
+bool followed_length_unknowns::follows(const half_edge& entry) const {
+    if (entered_.contains(&entry.node())) return true;
+    d_node* length = entry.holder().as_d_node();
+    const shared_value_d_node* shared = length ? length->shared_value() : nullptr;
+    return shared && shared->ends_joined_as_zero && zero_by_witness_.contains(&entry.node());
 }
 
 bool status_propagate_visitor::visit_node(g_node& node) {
@@ -122,7 +130,7 @@ void parameter_walk_visitor::leave_unchanged(g_node& node) {
 }
 
 bool parameter_walk_visitor::visit_node(g_node& node) {
-    scaled_lengths_.see(node);
+    followed_lengths_.see(node);
     leave_unchanged(node);
     if (move_back_ && node.under_defined.current > 0) node.under_defined.current = 0;
     return !stays_put(node);
@@ -155,7 +163,7 @@ bool parameter_walk_visitor::accept_list_constraint(r_node& radius) { return !ra
 
 bool parameter_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
     arrived_by.node().lower_status(node_status::not_changed);
-    scaled_lengths_.enter(arrived_by);
+    followed_lengths_.enter(arrived_by);
     return true;
 }
 
@@ -178,7 +186,7 @@ void walk_back_from_second_pair(const d_node& constraint) {
 void refresh_marked_visitor::refresh(g_node& node) { put_back_if_marked(node, deferred_); }
 
 bool refresh_marked_visitor::visit_node(g_node& node) {
-    scaled_lengths_.see(node);
+    followed_lengths_.see(node);
     refresh(node);
     return !stays_put(node);
 }
