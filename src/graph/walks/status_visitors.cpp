@@ -1,5 +1,6 @@
 #include "graph/walks/status_visitors.h"
 
+#include "geometry/relations/identity_tests.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
@@ -54,6 +55,27 @@ half_edge* giver_of(const half_edge& entry) {
     return static_cast<internal_unknown&>(entry.node()).single_owner();
 }
 
+// Whether the coincidence that a zero added between the ends of this length still stands in the graph. One
+// that the plan set aside, because other constraints place the ends, placed nothing.
+bool joined_in_the_plan(const d_node& length) {
+    for (const half_edge& edge : length.first().all_edges()) {
+        const d_node& join = edge.constraint();
+        if (&join == &length || &edge.far_node() != &length.second() || edge.both_detached()) continue;
+        if (is_internal_constraint(join) && (join.is(d_type::coincident) || join.is(d_type::identical)))
+            return true;
+    }
+    return false;
+}
+
+// The length that showed the zero still shows it where the walk leaves its ends if they coincide and have
+// not moved in the pass; then what was joined for the zero was joined rightly. Ends that moved are judged
+// by where they were, which is not known here, so the zero is taken as gone.
+bool zero_holds_where_left(const d_node& witness) {
+    for (const g_node* end : {&witness.first(), &witness.second()})
+        if (end->is_parameter_like() || !end->mode_transform_negligible()) return false;
+    return point_coincides_with_g(witness.first().geometry(), witness.second().geometry());
+}
+
 } // namespace
 
 void followed_length_unknowns::see(const g_node& node) {
@@ -64,8 +86,9 @@ void followed_length_unknowns::see(const g_node& node) {
 
 bool followed_length_unknowns::enter(const half_edge& arrived_by) {
     const d_node* length = arrived_by.holder().as_d_node();
-    const bool by_witness =
-        length && static_cast<const internal_unknown&>(arrived_by.node()).zero_witness == length;
+    const bool by_witness = length &&
+                            static_cast<const internal_unknown&>(arrived_by.node()).zero_witness == length &&
+                            !zero_holds_where_left(*length);
     if (by_witness) zero_by_witness_.insert(&arrived_by.node());
     const g_node* set = length ? length->first().home_set() : nullptr;
     if (!set || set != length->second().home_set() || !set->is(geometry_kind::scalable_set))
@@ -79,7 +102,8 @@ bool followed_length_unknowns::follows(const half_edge& entry) const {
     if (entered_.contains(&entry.node())) return true;
     d_node* length = entry.holder().as_d_node();
     const shared_value_d_node* shared = length ? length->shared_value() : nullptr;
-    return shared && shared->ends_joined_as_zero && zero_by_witness_.contains(&entry.node());
+    return shared && shared->ends_joined_as_zero && zero_by_witness_.contains(&entry.node()) &&
+           joined_in_the_plan(*shared);
 }
 
 bool status_propagate_visitor::visit_node(g_node& node) {

@@ -32,8 +32,9 @@ private:
 // - a length between two members of a scalable set changes with the set's size, and hands that size on to
 //   the others, where the set has moved or such a length gives the unknown its value;
 // - a length whose ends were found to coincide made the common length zero, and the ends of some others were
-//   joined for that; where the walk reaches that length, its ends go back to where they were drawn, which
-//   need not coincide, and so go back the ends of those others, and nothing that was placed otherwise.
+//   joined for that. Where the walk reaches that length, its ends go back to where the pass found them,
+//   where they need not coincide; then the ends of those others go back too, where that join placed them,
+//   and nothing that was placed otherwise.
 class followed_length_unknowns {
 public:
     // Before the node is taken back.
