@@ -1,8 +1,10 @@
 #include "graph/walks/status_visitors.h"
 
+#include "geometry/relations/identity_tests.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
+#include "graph/constraints/kinds/shared_value.h"
 #include "graph/g_node_update.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
@@ -53,25 +55,55 @@ half_edge* giver_of(const half_edge& entry) {
     return static_cast<internal_unknown&>(entry.node()).single_owner();
 }
 
+// Whether the coincidence that a zero added between the ends of this length still stands in the graph. One
+// that the plan set aside, because other constraints place the ends, placed nothing.
+bool joined_in_the_plan(const d_node& length) {
+    for (const half_edge& edge : length.first().all_edges()) {
+        const d_node& join = edge.constraint();
+        if (&join == &length || &edge.far_node() != &length.second() || edge.both_detached()) continue;
+        if (is_internal_constraint(join) && (join.is(d_type::coincident) || join.is(d_type::identical)))
+            return true;
+    }
+    return false;
+}
+
+// The length that showed the zero still shows it where the walk leaves its ends if they coincide and have
+// not moved in the pass; then what was joined for the zero was joined rightly. Ends that moved are judged
+// by where they were, which is not known here, so the zero is taken as gone.
+bool zero_holds_where_left(const d_node& witness) {
+    for (const g_node* end : {&witness.first(), &witness.second()})
+        if (end->is_parameter_like() || !end->mode_transform_negligible()) return false;
+    return point_coincides_with_g(witness.first().geometry(), witness.second().geometry());
+}
+
 } // namespace
 
-void scaled_length_unknowns::see(const g_node& node) {
+void followed_length_unknowns::see(const g_node& node) {
     const g_node* set = node.is(geometry_kind::scalable_set) ? &node : node.parent_set();
     if (!set || !set->is(geometry_kind::scalable_set) || node.mode_transform_negligible()) return;
     moved_sets_.insert(set);
 }
 
-bool scaled_length_unknowns::enter(const half_edge& arrived_by) {
+bool followed_length_unknowns::enter(const half_edge& arrived_by) {
     const d_node* length = arrived_by.holder().as_d_node();
+    const bool by_witness = length &&
+                            static_cast<const internal_unknown&>(arrived_by.node()).zero_witness == length &&
+                            !zero_holds_where_left(*length);
+    if (by_witness) zero_by_witness_.insert(&arrived_by.node());
     const g_node* set = length ? length->first().home_set() : nullptr;
-    if (!set || set != length->second().home_set() || !set->is(geometry_kind::scalable_set)) return false;
-    if (!moved_sets_.contains(set) && giver_of(arrived_by) != &arrived_by) return false;
+    if (!set || set != length->second().home_set() || !set->is(geometry_kind::scalable_set))
+        return by_witness;
+    if (!moved_sets_.contains(set) && giver_of(arrived_by) != &arrived_by) return by_witness;
     entered_.insert(&arrived_by.node());
     return true;
 }
 
-bool scaled_length_unknowns::follows(const half_edge& entry) const {
-    return entered_.contains(&entry.node());
+bool followed_length_unknowns::follows(const half_edge& entry) const {
+    if (entered_.contains(&entry.node())) return true;
+    d_node* length = entry.holder().as_d_node();
+    const shared_value_d_node* shared = length ? length->shared_value() : nullptr;
+    return shared && shared->ends_joined_as_zero && zero_by_witness_.contains(&entry.node()) &&
+           joined_in_the_plan(*shared);
 }
 
 bool status_propagate_visitor::visit_node(g_node& node) {
@@ -122,7 +154,7 @@ void parameter_walk_visitor::leave_unchanged(g_node& node) {
 }
 
 bool parameter_walk_visitor::visit_node(g_node& node) {
-    scaled_lengths_.see(node);
+    followed_lengths_.see(node);
     leave_unchanged(node);
     if (move_back_ && node.under_defined.current > 0) node.under_defined.current = 0;
     return !stays_put(node);
@@ -155,7 +187,7 @@ bool parameter_walk_visitor::accept_list_constraint(r_node& radius) { return !ra
 
 bool parameter_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
     arrived_by.node().lower_status(node_status::not_changed);
-    scaled_lengths_.enter(arrived_by);
+    followed_lengths_.enter(arrived_by);
     return true;
 }
 
@@ -178,7 +210,7 @@ void walk_back_from_second_pair(const d_node& constraint) {
 void refresh_marked_visitor::refresh(g_node& node) { put_back_if_marked(node, deferred_); }
 
 bool refresh_marked_visitor::visit_node(g_node& node) {
-    scaled_lengths_.see(node);
+    followed_lengths_.see(node);
     refresh(node);
     return !stays_put(node);
 }

@@ -27,11 +27,15 @@ private:
     node_status code_;
 };
 
-// A length between two members of a scalable set changes with the set's size, and the unknown that it
-// shares hands that size on to the other lengths that share it. Where a set has moved, or such a length gives
-// the unknown its value, the walks that take a failure's reach back to where it was go on from the unknown to
-// those lengths, so that what they placed goes back with the set.
-class scaled_length_unknowns {
+// The walks that take a failure's reach back to where it was go on from a shared unknown to the other
+// lengths that share it where the value they were placed from came from what goes back:
+// - a length between two members of a scalable set changes with the set's size, and hands that size on to
+//   the others, where the set has moved or such a length gives the unknown its value;
+// - a length whose ends were found to coincide made the common length zero, and the ends of some others were
+//   joined for that. Where the walk reaches that length, its ends go back to where the pass found them,
+//   where they need not coincide; then the ends of those others go back too, where that join placed them,
+//   and nothing that was placed otherwise.
+class followed_length_unknowns {
 public:
     // Before the node is taken back.
     void see(const g_node& node);
@@ -42,6 +46,7 @@ public:
 private:
     pointer_set<g_node> moved_sets_;
     pointer_set<g_node> entered_;
+    pointer_set<g_node> zero_by_witness_;
 };
 
 // Leaves what is connected to a failure unchanged. Nodes go back to where they were at once with `move_back`,
@@ -62,14 +67,14 @@ public:
     bool accept_resolving_node(g_node& placed) override;
     bool accept_list_constraint(r_node& radius) override;
     bool enter_internal_unknown(half_edge& arrived_by) override;
-    bool follow_unknown_entry(half_edge& entry) override { return scaled_lengths_.follows(entry); }
+    bool follow_unknown_entry(half_edge& entry) override { return followed_lengths_.follows(entry); }
 
 private:
     void leave_unchanged(g_node& node);
     bool move_back_;
     bool strict_;
     traversal_mark* deferred_;
-    scaled_length_unknowns scaled_lengths_;
+    followed_length_unknowns followed_lengths_;
 };
 
 // A node that such a walk has marked goes back to where the pass found it (fixed and frozen geometry never
@@ -93,13 +98,15 @@ public:
     bool accept_set(g_node&) override { return true; }
     bool accept_proxied_node(g_node& proxy) override;
     bool accept_resolving_node(g_node& placed) override;
-    bool enter_internal_unknown(half_edge& arrived_by) override { return scaled_lengths_.enter(arrived_by); }
-    bool follow_unknown_entry(half_edge& entry) override { return scaled_lengths_.follows(entry); }
+    bool enter_internal_unknown(half_edge& arrived_by) override {
+        return followed_lengths_.enter(arrived_by);
+    }
+    bool follow_unknown_entry(half_edge& entry) override { return followed_lengths_.follows(entry); }
 
 private:
     void refresh(g_node& node);
     traversal_mark& deferred_;
-    scaled_length_unknowns scaled_lengths_;
+    followed_length_unknowns followed_lengths_;
 };
 
 // Declares a solved piece non-algebraic, up to geometry that is the same as `reference`.

@@ -45,6 +45,9 @@ public:
     edge_ring owners{*this}; // the half-edges belong to their constraints
     int index;
     bool resolved_by_rule = false;
+    // The owner whose ends were found to coincide, from which a rule took the common value to be zero and
+    // joined the ends of the other owners. Null until a rule does so.
+    const d_node* zero_witness = nullptr;
     double value = 0;
 
 protected:

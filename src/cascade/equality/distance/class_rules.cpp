@@ -1,6 +1,8 @@
 // Rules that start from one length class and look at its members.
 #include "cascade/equality/distance/span_rules.h"
 #include "cascade/match/geometry_sides.h"
+#include "graph/constraints/kinds/shared_value.h"
+#include "resolution/proxy/internal_unknown.h"
 
 #include <algorithm>
 #include <optional>
@@ -209,12 +211,17 @@ void zero_distance_rule(g_node& length, rule_context& rule) {
                                  : static_cast<bool>(lies_on(member.from, member));
     });
     if (!witness) return;
+    node_cast<internal_unknown>(&length)->zero_witness = witness.constraint;
     for (link member : all) {
         if (member == witness || !may_be_joined(member.from, member)) continue;
         if (!same_sort(member) && &member.from->offset_root_node() != &member->offset_root_node())
             rule.imply(d_type::coincident, member.from, member);
         else if (!identical(member.from, member))
             rule.imply(d_type::identical, member.from, member);
+        else
+            continue;
+        if (shared_value_d_node* joined = member.constraint->shared_value())
+            joined->ends_joined_as_zero = true;
     }
     for (link member : all) rule.prune(member);
 }

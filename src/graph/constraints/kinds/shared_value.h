@@ -27,6 +27,8 @@ public:
 
     d_node* source; // the equality whose decomposition made this, if any
     bool taken_out = false;
+    // Its ends were joined because another constraint of the unknown showed the common value to be zero.
+    bool ends_joined_as_zero = false;
 
 protected:
     shared_value_d_node(d_type type, g_node& first, g_node& second, internal_unknown& unknown,
