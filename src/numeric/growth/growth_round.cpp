@@ -19,6 +19,7 @@
 #include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace rkn {
 namespace {
@@ -236,6 +237,7 @@ bool growth_set::grow(subproblem& sub) {
     if (!walk(round)) return false;
     const growth_contents selected = select(round);
     hold_moved_scalable_sets(selected);
+    hold_moved_set_copies(selected);
     if (!check_splits(round)) return false;
     fill(sub, selected, round);
     return true;
@@ -298,6 +300,39 @@ void growth_set::hold_moved_scalable_sets(const growth_contents& selected) {
         const std::size_t first_new = seed_links_.size();
         for (int side = 0; side < 2; ++side)
             link_to_copy(*split->proxied_at(side), *split->bound_node_at(side));
+        for (std::size_t i = first_new; i < seed_links_.size(); ++i) {
+            seed_links_[i]->second_edge().detach();
+            set_holds_.push_back(seed_links_[i]);
+        }
+    }
+}
+
+// A split at a whole set, with no relation in its place, leaves nothing in the sub-problem that holds the
+// copy of the set onto the set where the solve moves both. Carried back onto the set afterwards, the copy
+// would leave behind what the solve placed from it. So the sub-problem holds each point and line of the copy
+// onto the member of the set that is the same geometry, and the split finds the copy on the set.
+void growth_set::hold_moved_set_copies(const growth_contents& selected) {
+    node_set moved;
+    for (g_node* node : selected.free) moved.set(*node);
+    for (g_node& node : part_.resolved_list) {
+        const auto* split = node_cast<split_marker>(node);
+        if (!split || split->is_split_pair() || split == &failed_node_ || split->relation ||
+            held_set_copies_.is_set(node))
+            continue;
+        g_node* copy = split->bound_node();
+        g_node* source = copy ? copy->proxied_node() : nullptr;
+        if (!source || !copy->is_set() || !copy->member_list() || !source->is_set() || !moved.is_set(*copy) ||
+            !moved.is_set(*source))
+            continue;
+        held_set_copies_.set(node);
+        std::unordered_map<const g_node*, g_node*> member_for;
+        for (g_node& member : *source->member_list()) member_for.emplace(&member.original_node(), &member);
+        const std::size_t first_new = seed_links_.size();
+        for (g_node& member : *copy->member_list()) {
+            const auto found = member_for.find(&member.original_node());
+            if (found != member_for.end() && (member.is_point() || member.is_line()))
+                link_to_copy(*found->second, member);
+        }
         for (std::size_t i = first_new; i < seed_links_.size(); ++i) {
             seed_links_[i]->second_edge().detach();
             set_holds_.push_back(seed_links_[i]);

@@ -34,6 +34,7 @@ private:
     void link_to_copy(g_node& node, g_node& copy);
     void hold_copy(g_node& fixed, g_node& copy);
     void hold_moved_scalable_sets(const growth_contents& selected);
+    void hold_moved_set_copies(const growth_contents& selected);
 
     bool close_new_members();
     bool seed_is_trivial() const;
@@ -49,7 +50,8 @@ private:
     growth_lists core_;               // the seed and its closure; what walks find is for one round only
     std::vector<d_node*> seed_links_; // tie geometry to its copies in sets, while the search lasts
     node_set seed_joined_;            // the relations that those links replace
-    std::vector<d_node*> set_holds_;  // those of the links that hold a scalable set to members that left it
+    std::vector<d_node*> set_holds_;  // hold a scalable set to members that left it, or a copy to its set
+    node_set held_set_copies_;        // the splits at a whole set whose copy the set holds
     std::vector<d_node*> held_links_; // tie the copies in sets of fixed geometry that left them
     int round_ = 0;
     int closed_count_ = 0;
