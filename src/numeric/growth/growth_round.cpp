@@ -312,6 +312,7 @@ void growth_set::hold_moved_scalable_sets(const growth_contents& selected) {
 // would leave behind what the solve placed from it. So the sub-problem holds each point and line of the copy
 // onto the member of the set that is the same geometry, and the split finds the copy on the set.
 void growth_set::hold_moved_set_copies(const growth_contents& selected) {
+    if (set_copies_let_go_) return;
     node_set moved;
     for (g_node* node : selected.free) moved.set(*node);
     for (g_node& node : part_.resolved_list) {
@@ -327,17 +328,40 @@ void growth_set::hold_moved_set_copies(const growth_contents& selected) {
         held_set_copies_.set(node);
         std::unordered_map<const g_node*, g_node*> member_for;
         for (g_node& member : *source->member_list()) member_for.emplace(&member.original_node(), &member);
+        // Two points hold a rigid copy, a point and a line where it has a single point; more ties would only
+        // repeat them, and the solve might not meet them all at once.
+        std::vector<std::pair<g_node*, g_node*>> ties;
+        for (const bool points : {true, false})
+            for (g_node& member : *copy->member_list()) {
+                const auto found = member_for.find(&member.original_node());
+                if (ties.size() < 2 && found != member_for.end() &&
+                    (points ? member.is_point() : member.is_line()))
+                    ties.emplace_back(found->second, &member);
+            }
         const std::size_t first_new = seed_links_.size();
-        for (g_node& member : *copy->member_list()) {
-            const auto found = member_for.find(&member.original_node());
-            if (found != member_for.end() && (member.is_point() || member.is_line()))
-                link_to_copy(*found->second, member);
-        }
+        for (const auto& [member, its_copy] : ties) link_to_copy(*member, *its_copy);
         for (std::size_t i = first_new; i < seed_links_.size(); ++i) {
             seed_links_[i]->second_edge().detach();
-            set_holds_.push_back(seed_links_[i]);
+            copy_holds_.push_back(seed_links_[i]);
         }
     }
+}
+
+// Where the solve cannot hold a copy on its set, it solves as the plan left them: the split carries the copy
+// back onto the set afterwards.
+bool growth_set::let_set_copies_go(subproblem& sub) {
+    if (set_copies_let_go_) return false;
+    const auto holds_a_copy = [&](const constraint_entry& entry) {
+        return std::ranges::find(copy_holds_, entry.node) != copy_holds_.end();
+    };
+    const auto held = std::ranges::remove_if(sub.entries, holds_a_copy);
+    if (held.empty()) return false;
+    set_copies_let_go_ = true;
+    sub.entries.erase(held.begin(), held.end());
+    // Nor may a walk after the solve go through them, or a split would carry what they reach.
+    for (d_node* hold : copy_holds_) hold->first_edge().detach();
+    sub.forget_lookup();
+    return true;
 }
 
 bool growth_set::close_new_members() {
@@ -468,6 +492,12 @@ void growth_set::fill(subproblem& sub, const growth_contents& selected, const gr
     };
     for (d_node* hold : set_holds_)
         if (moves_here(hold->first()) && moves_here(hold->second()) &&
+            std::ranges::none_of(sub.entries,
+                                 [hold](const constraint_entry& entry) { return entry.node == hold; }))
+            sub.add_entry(*hold);
+    // And so is the copy of a whole set, on the set, while the sub-problem moves both.
+    for (d_node* hold : copy_holds_)
+        if (!set_copies_let_go_ && moves_here(hold->first()) && moves_here(hold->second()) &&
             std::ranges::none_of(sub.entries,
                                  [hold](const constraint_entry& entry) { return entry.node == hold; }))
             sub.add_entry(*hold);
