@@ -354,10 +354,10 @@ bool growth_set::let_set_copies_go(subproblem& sub) {
     const auto holds_a_copy = [&](const constraint_entry& entry) {
         return std::ranges::find(copy_holds_, entry.node) != copy_holds_.end();
     };
-    const auto held = std::ranges::remove_if(sub.entries, holds_a_copy);
-    if (held.empty()) return false;
+    const auto held = std::remove_if(sub.entries.begin(), sub.entries.end(), holds_a_copy);
+    if (held == sub.entries.end()) return false;
     set_copies_let_go_ = true;
-    sub.entries.erase(held.begin(), held.end());
+    sub.entries.erase(held, sub.entries.end());
     // Nor may a walk after the solve go through them, or a split would carry what they reach.
     for (d_node* hold : copy_holds_) hold->first_edge().detach();
     sub.forget_lookup();
