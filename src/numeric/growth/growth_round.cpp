@@ -309,8 +309,9 @@ void growth_set::hold_moved_scalable_sets(const growth_contents& selected) {
 
 // A split at a whole set, with no relation in its place, leaves nothing in the sub-problem that holds the
 // copy of the set onto the set where the solve moves both. Carried back onto the set afterwards, the copy
-// would leave behind what the solve placed from it. So the sub-problem holds each point and line of the copy
-// onto the member of the set that is the same geometry, and the split finds the copy on the set.
+// would leave behind what the solve placed from it. So the sub-problem holds the copy on the set, tying
+// points (or a point and a line) of the copy to the members of the set that are the same geometry, and the
+// split finds the copy on the set.
 void growth_set::hold_moved_set_copies(const growth_contents& selected) {
     if (set_copies_let_go_) return;
     node_set moved;
