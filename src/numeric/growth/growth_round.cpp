@@ -19,6 +19,7 @@
 #include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace rkn {
 namespace {
@@ -236,6 +237,7 @@ bool growth_set::grow(subproblem& sub) {
     if (!walk(round)) return false;
     const growth_contents selected = select(round);
     hold_moved_scalable_sets(selected);
+    hold_moved_set_copies(selected);
     if (!check_splits(round)) return false;
     fill(sub, selected, round);
     return true;
@@ -303,6 +305,64 @@ void growth_set::hold_moved_scalable_sets(const growth_contents& selected) {
             set_holds_.push_back(seed_links_[i]);
         }
     }
+}
+
+// A split at a whole set, with no relation in its place, leaves nothing in the sub-problem that holds the
+// copy of the set onto the set where the solve moves both. Carried back onto the set afterwards, the copy
+// would leave behind what the solve placed from it. So the sub-problem holds the copy on the set, tying
+// points (or a point and a line) of the copy to the members of the set that are the same geometry, and the
+// split finds the copy on the set.
+void growth_set::hold_moved_set_copies(const growth_contents& selected) {
+    if (set_copies_let_go_) return;
+    node_set moved;
+    for (g_node* node : selected.free) moved.set(*node);
+    for (g_node& node : part_.resolved_list) {
+        const auto* split = node_cast<split_marker>(node);
+        if (!split || split->is_split_pair() || split == &failed_node_ || split->relation ||
+            held_set_copies_.is_set(node))
+            continue;
+        g_node* copy = split->bound_node();
+        g_node* source = copy ? copy->proxied_node() : nullptr;
+        if (!source || !copy->is_set() || !copy->member_list() || !source->is_set() || !moved.is_set(*copy) ||
+            !moved.is_set(*source))
+            continue;
+        held_set_copies_.set(node);
+        std::unordered_map<const g_node*, g_node*> member_for;
+        for (g_node& member : *source->member_list()) member_for.emplace(&member.original_node(), &member);
+        // Two points hold a rigid copy, a point and a line where it has a single point; more ties would only
+        // repeat them, and the solve might not meet them all at once.
+        std::vector<std::pair<g_node*, g_node*>> ties;
+        for (const bool points : {true, false})
+            for (g_node& member : *copy->member_list()) {
+                const auto found = member_for.find(&member.original_node());
+                if (ties.size() < 2 && found != member_for.end() &&
+                    (points ? member.is_point() : member.is_line()))
+                    ties.emplace_back(found->second, &member);
+            }
+        const std::size_t first_new = seed_links_.size();
+        for (const auto& [member, its_copy] : ties) link_to_copy(*member, *its_copy);
+        for (std::size_t i = first_new; i < seed_links_.size(); ++i) {
+            seed_links_[i]->second_edge().detach();
+            copy_holds_.push_back(seed_links_[i]);
+        }
+    }
+}
+
+// Where the solve cannot hold a copy on its set, it solves as the plan left them: the split carries the copy
+// back onto the set afterwards.
+bool growth_set::let_set_copies_go(subproblem& sub) {
+    if (set_copies_let_go_) return false;
+    const auto holds_a_copy = [&](const constraint_entry& entry) {
+        return std::ranges::find(copy_holds_, entry.node) != copy_holds_.end();
+    };
+    const auto held = std::remove_if(sub.entries.begin(), sub.entries.end(), holds_a_copy);
+    if (held == sub.entries.end()) return false;
+    set_copies_let_go_ = true;
+    sub.entries.erase(held, sub.entries.end());
+    // Nor may a walk after the solve go through them, or a split would carry what they reach.
+    for (d_node* hold : copy_holds_) hold->first_edge().detach();
+    sub.forget_lookup();
+    return true;
 }
 
 bool growth_set::close_new_members() {
@@ -433,6 +493,12 @@ void growth_set::fill(subproblem& sub, const growth_contents& selected, const gr
     };
     for (d_node* hold : set_holds_)
         if (moves_here(hold->first()) && moves_here(hold->second()) &&
+            std::ranges::none_of(sub.entries,
+                                 [hold](const constraint_entry& entry) { return entry.node == hold; }))
+            sub.add_entry(*hold);
+    // And so is the copy of a whole set, on the set, while the sub-problem moves both.
+    for (d_node* hold : copy_holds_)
+        if (!set_copies_let_go_ && moves_here(hold->first()) && moves_here(hold->second()) &&
             std::ranges::none_of(sub.entries,
                                  [hold](const constraint_entry& entry) { return entry.node == hold; }))
             sub.add_entry(*hold);

@@ -21,6 +21,9 @@ public:
     bool has_grown() const { return core_.changed; }
     // The internal constraints that tie geometry to its copies in sets while the search lasts.
     const std::vector<d_node*>& seed_links() const { return seed_links_; }
+    // Takes out of the sub-problem, for the rest of the search, the ties that hold copies of whole sets on
+    // their sets. False when it has none.
+    bool let_set_copies_go(subproblem& sub);
 
     node_set chains;  // on the constraints of step chains
     node_set dropped; // nodes that the round reached but left out; they follow from the members
@@ -34,6 +37,7 @@ private:
     void link_to_copy(g_node& node, g_node& copy);
     void hold_copy(g_node& fixed, g_node& copy);
     void hold_moved_scalable_sets(const growth_contents& selected);
+    void hold_moved_set_copies(const growth_contents& selected);
 
     bool close_new_members();
     bool seed_is_trivial() const;
@@ -50,6 +54,9 @@ private:
     std::vector<d_node*> seed_links_; // tie geometry to its copies in sets, while the search lasts
     node_set seed_joined_;            // the relations that those links replace
     std::vector<d_node*> set_holds_;  // those of the links that hold a scalable set to members that left it
+    std::vector<d_node*> copy_holds_; // those that hold the copy of a whole set on the set
+    node_set held_set_copies_;        // the splits at a whole set whose copy the set holds
+    bool set_copies_let_go_ = false;
     std::vector<d_node*> held_links_; // tie the copies in sets of fixed geometry that left them
     int round_ = 0;
     int closed_count_ = 0;

@@ -145,7 +145,11 @@ private:
 
     bool try_solve() {
         subproblem_prepare(sub_);
-        const solve_result result = solve();
+        solve_result result = solve();
+        if (!is_solved(result) && grown_.let_set_copies_go(sub_)) {
+            subproblem_prepare(sub_);
+            result = solve();
+        }
         if (!is_solved(result) || !dependents_hold()) return false;
 
         if (!in_trial_mode()) {
