@@ -59,36 +59,48 @@ constexpr int sweep_room = 64;
 using sweep_nodes = small_vector<g_node*, sweep_room>;
 using sweep_places = small_vector<int, sweep_room>;
 
+// A sweep of up to this many nodes compares each with every later one, which costs less than sorting the
+// keys and finds the same neighbours in the same order.
+constexpr int sorted_index_from = 17;
+
 // For each node, the later ones whose keys are close to its own, in list order.
 class neighbour_index {
 public:
-    neighbour_index(const sweep_nodes& nodes, search_key (*key)(const g_node&))
-        : keys_(nodes.size(), 0.0), by_key_(nodes.size(), 0) {
+    neighbour_index(const sweep_nodes& nodes, search_key (*key)(const g_node&)) : keys_(nodes.size(), 0.0) {
         for (int i = 0; key && i < nodes.size(); ++i) {
             const search_key found = key(*nodes[i]);
             if (!std::isfinite(found.value + found.slack)) continue;
             keys_[i] = found.value;
             slack_ = std::max(slack_, found.slack);
         }
+        if (nodes.size() < sorted_index_from) return;
+        by_key_.resize(nodes.size(), 0);
         std::iota(by_key_.begin(), by_key_.end(), 0);
         // Equal keys stay in list order, as a stable sort would leave them, without its buffer.
         std::sort(by_key_.begin(), by_key_.end(),
                   [&](int a, int b) { return keys_[a] < keys_[b] || (keys_[a] == keys_[b] && a < b); });
     }
 
-    // Into `found`, which is emptied first, so that one buffer serves a whole sweep.
+    // Into `found`, which is emptied first, so that one buffer serves a whole sweep. Every key is finite, so
+    // a node is a neighbour exactly when its key lies between the two bounds, both included.
     void later_neighbours(int i, sweep_places& found) const {
-        const int* at = std::lower_bound(by_key_.begin(), by_key_.end(), keys_[i] - slack_,
-                                         [&](int j, double key) { return keys_[j] < key; });
+        const double low = keys_[i] - slack_, high = keys_[i] + slack_;
         found.clear();
-        for (; at != by_key_.end() && keys_[*at] <= keys_[i] + slack_; ++at)
+        if (by_key_.empty()) {
+            for (int j = i + 1; j < keys_.size(); ++j)
+                if (keys_[j] >= low && keys_[j] <= high) found.push_back(j);
+            return;
+        }
+        const int* at = std::lower_bound(by_key_.begin(), by_key_.end(), low,
+                                         [&](int j, double key) { return keys_[j] < key; });
+        for (; at != by_key_.end() && keys_[*at] <= high; ++at)
             if (*at > i) found.push_back(*at);
         std::sort(found.begin(), found.end());
     }
 
 private:
     small_vector<double, sweep_room> keys_;
-    sweep_places by_key_;
+    sweep_places by_key_; // empty below `sorted_index_from` nodes
     double slack_ = 0;
 };
 
