@@ -201,9 +201,9 @@ bool rigid_copy_left_off(const g_node& copy, const g_node& source) {
            !source.parent_set() && apart_beyond_rounding(copy.geometry(), source.geometry());
 }
 
-// A copy in a set of geometry that a failure took back in this pass, with the set, and that still sits on
-// that geometry: the failure answers for where the two are, and the piece that the split would bring the copy
-// onto is not placed.
+// A copy in a set of geometry that a failure took back in this pass, together with the set, and that still
+// sits on that geometry: the failure, not the piece, answers for where the copy is, and a carry held back
+// there leaves nothing of the split unlanded.
 bool stays_where_a_failure_took_it_back(const g_node& copy) {
     const g_node& original = copy.original_node();
     return copy.parent_set() && copy.stands_in() && taken_back_by_a_failure(original) &&
