@@ -202,12 +202,21 @@ bool rigid_copy_left_off(const g_node& copy, const g_node& source) {
 }
 
 // A copy in a set of geometry that a failure took back in this pass, together with the set, and that still
-// sits on that geometry: the failure, not the piece, answers for where the copy is, and a carry held back
-// there leaves nothing of the split unlanded.
-bool stays_where_a_failure_took_it_back(const g_node& copy) {
+// sits on that geometry: the failure, not the piece, answers for where the copy is.
+bool on_what_a_failure_took_back(const g_node& copy) {
     const g_node& original = copy.original_node();
-    return copy.parent_set() && copy.stands_in() && taken_back_by_a_failure(original) &&
+    return copy.stands_in() && taken_back_by_a_failure(original) &&
            sits_on(copy.geometry(), original.geometry(), placed_by::kind);
+}
+
+// A copy in a set that a failure took back whole in this pass: the set holds a copy that still sits on
+// geometry that the failure took back. The failure answers for where every copy of that set is, and a carry
+// held back there leaves nothing of the split unlanded.
+bool stays_where_a_failure_took_it_back(const g_node& copy) {
+    const g_node* set = copy.parent_set();
+    if (!set || !set->member_list()) return false;
+    return std::any_of(set->member_list()->begin(), set->member_list()->end(),
+                       [](const g_node& member) { return on_what_a_failure_took_back(member); });
 }
 
 } // namespace
