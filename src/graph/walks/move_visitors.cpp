@@ -1,5 +1,6 @@
 #include "graph/walks/move_visitors.h"
 
+#include "curves/pairs/moved_copy.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/analysis/rigid_motion.h"
@@ -203,12 +204,23 @@ void keyed_walk_visitor::note_fixed_hold(const g_node& node) {
         fixed_geometry_left_ = true;
 }
 
+// A copy in a set of geometry that a failure has taken back in this pass, with the set: the failure left the
+// two together where the last solve had them, and a motion that does not bring the copy onto that geometry
+// would part them again.
+bool keyed_walk_visitor::copy_of_geometry_a_failure_took_back(const g_node& copy) const {
+    if (!copy.parent_set() || !copy.stands_in()) return false;
+    const g_node& original = copy.original_node();
+    if (!taken_back_by_a_failure(original)) return false;
+    return !sits_on(moved_copy(copy.geometry(), motion_), original.geometry(), placed_by::kind);
+}
+
 bool keyed_walk_visitor::visit_node(g_node& node) {
     if (carries_failures_) note_fixed_hold(node);
     // The base of a fixed offset is held where it is as firmly as the offset.
     if (node.is_resolved() || node.is_fixed_or_frozen() || depends_on_fixed_node(node)) return false;
     if (placed_later_in_the_plan(node)) return false;
-    if ((left_where_a_failure_put_it(node) || left_with_its_set(node) || held_by_a_set_put_back(node)) &&
+    if ((left_where_a_failure_put_it(node) || left_with_its_set(node) || held_by_a_set_put_back(node) ||
+         copy_of_geometry_a_failure_took_back(node)) &&
         !(carries_failures_ && follows_its_piece_solved_in_part(node))) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;

@@ -62,6 +62,7 @@ public:
 
 private:
     void note_fixed_hold(const g_node& node);
+    bool copy_of_geometry_a_failure_took_back(const g_node& copy) const;
     void add_welded_twins(const g_node& held);
 
     transform motion_;

@@ -5,6 +5,7 @@
 #include "geometry/relations/carry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
+#include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
@@ -200,6 +201,24 @@ bool rigid_copy_left_off(const g_node& copy, const g_node& source) {
            !source.parent_set() && apart_beyond_rounding(copy.geometry(), source.geometry());
 }
 
+// A copy in a set of geometry that a failure took back in this pass, together with the set, and that still
+// sits on that geometry: the failure, not the piece, answers for where the copy is.
+bool on_what_a_failure_took_back(const g_node& copy) {
+    const g_node& original = copy.original_node();
+    return copy.stands_in() && taken_back_by_a_failure(original) &&
+           sits_on(copy.geometry(), original.geometry(), placed_by::kind);
+}
+
+// A copy in a set that a failure took back whole in this pass: the set holds a copy that still sits on
+// geometry that the failure took back. The failure answers for where every copy of that set is, and a carry
+// held back there leaves nothing of the split unlanded.
+bool stays_where_a_failure_took_it_back(const g_node& copy) {
+    const g_node* set = copy.parent_set();
+    if (!set || !set->member_list()) return false;
+    return std::any_of(set->member_list()->begin(), set->member_list()->end(),
+                       [](const g_node& member) { return on_what_a_failure_took_back(member); });
+}
+
 } // namespace
 
 pair_split_marker::pair_split_marker(relation_d_node& between_copies, g_node& first, bool first_is_copy,
@@ -334,7 +353,8 @@ bool pair_split_marker::copies_have_landed(bool moved, const carried_sets& carri
     // with a bound copy on their own copies.
     const auto side_holds = [&](bool is_copy, const g_node& copy, const g_node& source) {
         if (!is_copy) return true;
-        return carried.held_back ? stays_on_its_source(copy, source) : placed_members_on_their_copies(copy);
+        if (!carried.held_back) return placed_members_on_their_copies(copy);
+        return stays_on_its_source(copy, source) || stays_where_a_failure_took_it_back(copy);
     };
     // With nothing to carry, no carry has judged the sets of the copies: one that stands where its fixed
     // geometry does not let it, as a carry that failed earlier in the pass may have left it, has not landed,
