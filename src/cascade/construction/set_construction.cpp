@@ -95,16 +95,19 @@ bool holds_the_size_of_a_scalable_trial_set(set_g_node& set, const link& identit
     if (!trial || !trial->is(geometry_kind::scalable_set) || twin.parent_set() ||
         &identity.from->original_node() != &twin || !known_through(twin, *trial))
         return false;
+    // Known from elsewhere, or from another member on the same place, which the scale keeps there, the set
+    // holds already; so it does where two of its points have placed it, which takes that size as well.
     const g_node& copy = *identity.from;
+    int placing_points = 0;
     for (g_node* member : members_of_set(set))
         for (link other : own_links(member)) {
             if (!other.constraint->bundle || other.constraint == identity.constraint ||
                 !run.fully_knows(other))
                 continue;
-            // Known from elsewhere, or from another member on the same place, which the scale keeps there.
             if (!known_through(*other.to, *trial)) return false;
-            if (member != &copy && member->is_point() && points_coincide(member->geometry(), copy.geometry()))
-                return false;
+            if (member == &copy || !member->is_point()) continue;
+            if (points_coincide(member->geometry(), copy.geometry())) return false;
+            if (run.has_served(other) && ++placing_points > 1) return false;
         }
     return true;
 }
