@@ -75,6 +75,43 @@ bool size_moves_nothing_about(set_g_node& set, vec2 centre) {
     return true;
 }
 
+// Whether the geometry is in the trial set, or is one with a copy of it there.
+bool known_through(g_node& geometry, const g_node& trial) {
+    if (set_of(geometry) == &trial) return true;
+    return static_cast<bool>(own_links(geometry).first_where([&](link other) {
+        return other.constraint->bundle && set_of(other) == &trial &&
+               &other.to->original_node() == &geometry.original_node();
+    }));
+}
+
+// Whether the identity puts a copy onto geometry that the trial knows through a copy of it in the trial's own
+// scalable set, while all that the set of the copy is placed from is known through that set as well. The
+// trial takes the scalable set at its present size, which it may still change: the identity is then what
+// holds that size to the size of this set, and it holds now only because the two happen to agree.
+bool holds_the_size_of_a_scalable_trial_set(set_g_node& set, const link& identity,
+                                            const construction_run& run) {
+    const g_node* trial = run.trial_set;
+    g_node& twin = *identity.to;
+    if (!trial || !trial->is(geometry_kind::scalable_set) || twin.parent_set() ||
+        &identity.from->original_node() != &twin || !known_through(twin, *trial))
+        return false;
+    // Known from elsewhere, or from another member on the same place, which the scale keeps there, the set
+    // holds already; so it does where two of its points have placed it, which takes that size as well.
+    const g_node& copy = *identity.from;
+    int placing_points = 0;
+    for (g_node* member : members_of_set(set))
+        for (link other : own_links(member)) {
+            if (!other.constraint->bundle || other.constraint == identity.constraint ||
+                !run.fully_knows(other))
+                continue;
+            if (!known_through(*other.to, *trial)) return false;
+            if (member == &copy || !member->is_point()) continue;
+            if (points_coincide(member->geometry(), copy.geometry())) return false;
+            if (run.has_served(other) && ++placing_points > 1) return false;
+        }
+    return true;
+}
+
 } // namespace
 
 bool joins_copies_in_two_sets(const link& identity) {
@@ -218,9 +255,11 @@ verdict set_construction::by_identity(const link& edge) {
         const bool circular = found == verdict::redundant && (!is_anchor(edge) || run_.trial_set) &&
                               !identical_without(edge) &&
                               (placed_onto_dependent_twin(edge, run_) || known_only_through(edge, run_));
-        // Nor is one that joins the two copies of a control point: either set may be taken as known while it
-        // may still move.
-        const bool shared = found == verdict::redundant && joins_copies_in_two_sets(edge);
+        // Nor is one that joins the two copies of a control point, or a copy to the point that a copy in a
+        // scalable trial set places: either set may be taken as known while it may still move or grow.
+        const bool shared =
+            found == verdict::redundant &&
+            (joins_copies_in_two_sets(edge) || holds_the_size_of_a_scalable_trial_set(set_, edge, run_));
         return circular || shared ? verdict::nothing : found;
     }
     move(transform::translation_by(position_of(edge) - position_of(member)));
