@@ -23,9 +23,10 @@ namespace rkn {
 namespace {
 
 // Whether the identity joins the set's copy of a point, such as a control point of its spline, to the point
-// that the copy stands for, where the coincidences of the host make that point one with geometry that a
-// constraint between two of them does not let lie together. The copy and the point lie together then only
-// as that over defined bundle was put; pruned, the identity would let the point go its own way from the set.
+// that the copy stands for, where the coincidences of the host make that point one with a member of the set,
+// not another copy, and with geometry that a constraint between two of them does not let lie together. The
+// copy lies on the point then only as that over defined bundle was put, and the identity closes a loop
+// through the set that the analysis must see: pruned, it would let the point go its own way from the set.
 bool ties_copy_to_an_over_defined_bundle(const link& identity) {
     g_node& copy = *identity.from;
     if (!identity.constraint->bundle || !copy.stands_in() || &copy.original_node() != identity.to)
@@ -34,12 +35,16 @@ bool ties_copy_to_an_over_defined_bundle(const link& identity) {
     entered.set(copy);
     entered.set(*identity.to);
     std::vector<g_node*> bundle{identity.to};
+    bool reaches_the_set = false;
     for (edge_walk walk(identity.to->attached_edges()); half_edge* edge = walk.next();) {
         const d_node& tie = edge->constraint();
-        if (!tie.bundle || tie.retired || !entered.set(edge->far_node())) continue;
-        bundle.push_back(&edge->far_node());
-        walk.descend(edge->far_node().attached_edges());
+        g_node& twin = edge->far_node();
+        if (!tie.bundle || tie.retired || !entered.set(twin)) continue;
+        reaches_the_set = reaches_the_set || (twin.parent_set() == copy.parent_set() && !twin.stands_in());
+        bundle.push_back(&twin);
+        walk.descend(twin.attached_edges());
     }
+    if (!reaches_the_set) return false;
     for (g_node* twin : bundle)
         for (half_edge& edge : twin->attached_edges()) {
             d_node& constraint = edge.constraint();
