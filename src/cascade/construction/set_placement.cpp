@@ -10,6 +10,7 @@
 #include "curves/placement/replace.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
+#include "graph/edge_walk.h"
 #include "graph/node_predicates.h"
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
@@ -20,6 +21,39 @@
 
 namespace rkn {
 namespace {
+
+// Whether the identity joins the set's copy of a point, such as a control point of its spline, to the point
+// that the copy stands for, where the coincidences of the host make that point one with a member of the set,
+// not another copy, and with geometry that a constraint between two of them does not let lie together. The
+// copy lies on the point then only as that over defined bundle was put, and the identity closes a loop
+// through the set that the analysis must see: pruned, it would let the point go its own way from the set.
+bool ties_copy_to_an_over_defined_bundle(const link& identity) {
+    g_node& copy = *identity.from;
+    if (!identity.constraint->bundle || !copy.stands_in() || &copy.original_node() != identity.to)
+        return false;
+    node_set entered;
+    entered.set(copy);
+    entered.set(*identity.to);
+    std::vector<g_node*> bundle{identity.to};
+    bool reaches_the_set = false;
+    for (edge_walk walk(identity.to->attached_edges()); half_edge* edge = walk.next();) {
+        const d_node& tie = edge->constraint();
+        g_node& twin = edge->far_node();
+        if (!tie.bundle || tie.retired || !entered.set(twin)) continue;
+        reaches_the_set = reaches_the_set || (twin.parent_set() == copy.parent_set() && !twin.stands_in());
+        bundle.push_back(&twin);
+        walk.descend(twin.attached_edges());
+    }
+    if (!reaches_the_set) return false;
+    for (g_node* twin : bundle)
+        for (half_edge& edge : twin->attached_edges()) {
+            d_node& constraint = edge.constraint();
+            if (!constraint.bundle && !constraint.retired && entered.is_set(edge.far_node()) &&
+                &edge.far_node() != &copy && !constraint.check_satisfied())
+                return true;
+        }
+    return false;
+}
 
 // A set keeps the radii of its circles.
 int freedoms_taken(const link& edge) {
@@ -328,7 +362,7 @@ void set_construction::place_scalable_set() {
         // left; once it is placed, the other set may still grow or turn in a solve of its own.
         for (link other : deferred_)
             if (!settled.is_set(*other.constraint) && !joins_copies_in_two_sets(other) &&
-                verify(other) == verdict::redundant)
+                !ties_copy_to_an_over_defined_bundle(other) && verify(other) == verdict::redundant)
                 settled.set(*other.constraint), found_.note(verdict::redundant, other);
     }
 }
