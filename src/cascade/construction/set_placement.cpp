@@ -23,10 +23,11 @@ namespace rkn {
 namespace {
 
 // Whether the identity joins the set's copy of a point, such as a control point of its spline, to the point
-// that the copy stands for, where the coincidences of the host make that point one with a member of the set,
-// not another copy, and with geometry that a constraint between two of them does not let lie together. The
-// copy lies on the point then only as that over defined bundle was put, and the identity closes a loop
-// through the set that the analysis must see: pruned, it would let the point go its own way from the set.
+// that the copy stands for, where the coincidences of the host lead from that point back into the set, to a
+// member or another copy, through geometry that a constraint between two of them does not let lie together.
+// The copy lies on the point then only as that over defined bundle was put, and the identity closes a loop
+// through the set and that conflict which the analysis must see: pruned, it would let the point go its own
+// way from the set. Where the way back into the set passes by the conflict, the loop takes no part in it.
 bool ties_copy_to_an_over_defined_bundle(const link& identity) {
     g_node& copy = *identity.from;
     if (!identity.constraint->bundle || !copy.stands_in() || &copy.original_node() != identity.to)
@@ -34,24 +35,26 @@ bool ties_copy_to_an_over_defined_bundle(const link& identity) {
     node_set entered;
     entered.set(copy);
     entered.set(*identity.to);
-    std::vector<g_node*> bundle{identity.to};
-    bool reaches_the_set = false;
     for (edge_walk walk(identity.to->attached_edges()); half_edge* edge = walk.next();) {
         const d_node& tie = edge->constraint();
         g_node& twin = edge->far_node();
         if (!tie.bundle || tie.retired || !entered.set(twin)) continue;
-        reaches_the_set = reaches_the_set || (twin.parent_set() == copy.parent_set() && !twin.stands_in());
-        bundle.push_back(&twin);
+        if (twin.parent_set() == copy.parent_set()) {
+            std::vector<g_node*> way{identity.to};
+            walk.for_each_step([&](half_edge& step) { way.push_back(&step.far_node()); });
+            const auto on_the_way = [&](g_node& node) {
+                return &node != &copy && std::find(way.begin(), way.end(), &node) != way.end();
+            };
+            for (g_node* node : way)
+                for (half_edge& side : node->attached_edges()) {
+                    d_node& constraint = side.constraint();
+                    if (!constraint.bundle && !constraint.retired && on_the_way(side.far_node()) &&
+                        !constraint.check_satisfied())
+                        return true;
+                }
+        }
         walk.descend(twin.attached_edges());
     }
-    if (!reaches_the_set) return false;
-    for (g_node* twin : bundle)
-        for (half_edge& edge : twin->attached_edges()) {
-            d_node& constraint = edge.constraint();
-            if (!constraint.bundle && !constraint.retired && entered.is_set(edge.far_node()) &&
-                &edge.far_node() != &copy && !constraint.check_satisfied())
-                return true;
-        }
     return false;
 }
 
