@@ -22,6 +22,22 @@
 namespace rkn {
 namespace {
 
+// Whether a constraint other than a tie joins two geometries on the way, leaving out the copy, and is not
+// met.
+bool unmet_constraint_on_the_way(const std::vector<g_node*>& way, const g_node& copy) {
+    const auto on_the_way = [&](const g_node& node) {
+        return &node != &copy && std::find(way.begin(), way.end(), &node) != way.end();
+    };
+    for (g_node* node : way)
+        for (half_edge& side : node->attached_edges()) {
+            d_node& constraint = side.constraint();
+            if (!constraint.bundle && !constraint.retired && on_the_way(side.far_node()) &&
+                !constraint.check_satisfied())
+                return true;
+        }
+    return false;
+}
+
 // Whether the identity joins the set's copy of a point, such as a control point of its spline, to the point
 // that the copy stands for, where the coincidences of the host lead from that point back into the set, to a
 // member or another copy, through geometry that a constraint between two of them does not let lie together.
@@ -42,16 +58,7 @@ bool ties_copy_to_an_over_defined_bundle(const link& identity) {
         if (twin.parent_set() == copy.parent_set()) {
             std::vector<g_node*> way{identity.to};
             walk.for_each_step([&](half_edge& step) { way.push_back(&step.far_node()); });
-            const auto on_the_way = [&](g_node& node) {
-                return &node != &copy && std::find(way.begin(), way.end(), &node) != way.end();
-            };
-            for (g_node* node : way)
-                for (half_edge& side : node->attached_edges()) {
-                    d_node& constraint = side.constraint();
-                    if (!constraint.bundle && !constraint.retired && on_the_way(side.far_node()) &&
-                        !constraint.check_satisfied())
-                        return true;
-                }
+            if (unmet_constraint_on_the_way(way, copy)) return true;
         }
         walk.descend(twin.attached_edges());
     }
