@@ -315,6 +315,20 @@ TEST(drag, a_set_that_holds_a_point_of_a_set_put_back_goes_back_with_it) {
     }
 }
 
+// Spline k on n, a and b is held by its frozen offset o, so the drag of b moves none of them. Set s holds n
+// through the spline r built on it: the pull that cannot move n must not carry s off it either.
+TEST(drag, a_set_on_a_control_point_of_a_spline_its_frozen_offset_holds_stays_whole) {
+    host h("point m 5 -8 \n point a -10 -10 \n point b -7 -7 \n line l -7 -10 1 1 \n point n -4 -8 \n"
+           "spline k 2 n a b \n spline r 2 n n n \n set s l r m");
+    h.add_offset("o", "k", RKN_OFFSET_RIGHT, 5);
+    h.solver().freeze(h.g("o"));
+    h.run("drag b 6 -1 1 standard");
+    EXPECT_TRUE(is_at(h, "n", {-4, -8}));
+    EXPECT_TRUE(is_at(h, "b", {-7, -7}));
+    EXPECT_TRUE(is_at(h, "m", {5, -8}));
+    EXPECT_TRUE(is_at(h, "l", {-7, -10}));
+}
+
 // The ellipse e left set s1 for s2, and the degenerate spline r that sits on p holds it 5 from p, where the
 // variable of k asks at least 4. Dragged, e leaves its set for the solve, and the solve that takes in s2
 // fails: the copy of e in s2 is put back with q, while e, over defined, was carried on with its drag and tore
