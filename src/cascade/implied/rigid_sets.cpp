@@ -53,14 +53,24 @@ bool another_member_of_their_bodies(g_node& node, g_node& from, g_node& to) {
     return &node != &from && &node != &to && body && (body == set_of(from) || body == set_of(to));
 }
 
+// The same where the node is not a member itself but the original of one, as a control point is of its copy
+// in the set of its spline: what the chain says of the node it says of that copy.
+bool stands_for_another_member(g_node& node, g_node& from, g_node& to) {
+    if (another_member_of_their_bodies(node, from, to)) return true;
+    return static_cast<bool>(own_links(node).first_where([&](link twin) {
+        return twin.constraint->bundle && twin->proxied_node() == &node &&
+               another_member_of_their_bodies(*twin.to, from, to);
+    }));
+}
+
 // The last link of the chain of identities that makes `from` one with `to`, where no other member of their
 // bodies lies on that chain: a link taken out of such a chain may be the one tie of a member to its own body.
 d_node* last_link_between_bodies(g_node& from, g_node& to) {
     constraint_stack path;
     if (!find_relation_bit_path(from, to, relation_class::bundle, path) || path.empty()) return nullptr;
     for (d_node* link : path)
-        if (another_member_of_their_bodies(link->first(), from, to) ||
-            another_member_of_their_bodies(link->second(), from, to))
+        if (stands_for_another_member(link->first(), from, to) ||
+            stands_for_another_member(link->second(), from, to))
             return nullptr;
     return path.top();
 }
