@@ -78,9 +78,9 @@ bool goes_with_source(const g_node& copy) {
     return !copy.is_a(node_class::member_proxy) || copy.proxy_flag();
 }
 
-// A set's copy of a node that the cluster moves stays where its set has it, and the set is carried onto the
-// node later by its split. What the copy is constrained to outside the set goes with the set, not with the
-// cluster: the walk reaches the copy but does not go on through it.
+// A copy in a set that its split has not yet carried stays where the set has it: the split carries the set
+// later, so that the copy lands on the node it stands for. What the copy is constrained to outside the set
+// goes with the set, not with the cluster: the walk reaches the copy but goes no further through it.
 bool waits_for_its_set(const g_node& node) { return node.parent_set() && !goes_with_source(node); }
 
 bool moves_across(const half_edge& edge, cluster_relation relation) {
