@@ -78,6 +78,11 @@ bool goes_with_source(const g_node& copy) {
     return !copy.is_a(node_class::member_proxy) || copy.proxy_flag();
 }
 
+// A copy in a set that its split has not yet carried stays where the set has it: the split carries the set
+// later, so that the copy lands on the node it stands for. What the copy is constrained to outside the set
+// goes with the set, not with the cluster: the walk reaches the copy but goes no further through it.
+bool waits_for_its_set(const g_node& node) { return node.parent_set() && !goes_with_source(node); }
+
 bool moves_across(const half_edge& edge, cluster_relation relation) {
     return !edge.both_detached() &&
            (joins_by(edge.constraint(), relation) || edge.far_node().proxy_source() == &edge.node());
@@ -88,8 +93,8 @@ bool moves_across(const half_edge& edge, cluster_relation relation) {
 template <class Reached>
 class cluster_walk final : public component_visitor {
 public:
-    cluster_walk(cluster_relation relation, held_node held, Reached reached)
-        : relation_(relation), held_(held), reached_(reached) {
+    cluster_walk(const g_node& start, cluster_relation relation, held_node held, Reached reached)
+        : start_(start), relation_(relation), held_(held), reached_(reached) {
         rule_out(never_taken);
         decline_detached_constraints();
     }
@@ -100,7 +105,9 @@ public:
         return true;
     }
 
-    bool accept_constraint(half_edge& edge) override { return moves_across(edge, relation_); }
+    bool accept_constraint(half_edge& edge) override {
+        return (&edge.node() == &start_ || !waits_for_its_set(edge.node())) && moves_across(edge, relation_);
+    }
     bool accept_second_edge(half_edge&) override { return false; }
     bool accept_proxied_node(g_node& proxy) override { return goes_with_source(proxy); }
     bool accept_sub_node(g_node& proxy) override { return !proxy.is_resolved(); }
@@ -110,6 +117,7 @@ private:
         {walk_step::proxy_source, walk_step::resolving_node, walk_step::set, walk_step::radius_edge,
          walk_step::behind_constraint, walk_step::behind_radius, walk_step::term});
 
+    const g_node& start_;
     cluster_relation relation_;
     held_node held_;
     Reached reached_;
@@ -140,6 +148,7 @@ bool collect_nodes_moved(g_node& start, cluster_relation relation, held_node hel
         if (stays(node, held)) continue;
         if (walks_beyond_its_edges(node)) return false;
         moved.push(&node);
+        if (&node != &start && waits_for_its_set(node)) continue;
         const g_node* set = node.parent_set();
         // Only scaling can change a constraint inside a set.
         const bool set_keeps_its_own = set && !set->is(geometry_kind::scalable_set);
@@ -166,7 +175,7 @@ bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& m
 }
 
 void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_stack& moved) {
-    cluster_walk walk(relation, held_node::stops, [&](g_node& node) { moved.push(&node); });
+    cluster_walk walk(start, relation, held_node::stops, [&](g_node& node) { moved.push(&node); });
     visit_component(start, walk);
 }
 
@@ -180,7 +189,7 @@ void for_each_moved_node(g_node& start, cluster_relation relation, held_node hel
         for (g_node* node : moved) reached(*node);
         return;
     }
-    cluster_walk walk(relation, held, reached);
+    cluster_walk walk(start, relation, held, reached);
     visit_component(start, walk);
 }
 
