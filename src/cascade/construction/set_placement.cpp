@@ -38,9 +38,10 @@ bool unmet_constraint_on_the_way(const std::vector<g_node*>& way, const g_node& 
     return false;
 }
 
-// Whether geometry that the set holds on the copy's spot is one with a point on the way, through an
-// identity to another copy there, while a length between that point and one on the way keeps the two apart:
-// the set cannot part copies on one spot, so the loop through it meets a conflict as much as one on the way.
+// Whether a point that an identity ties to another copy on the copy's spot has a distance to a point on the
+// way. The set cannot part copies on one spot, and the way makes that point one with the spot as well: the
+// distance then asks apart what the set holds together, or repeats it, and either way the analysis finds the
+// loop over defined there, as it would for a conflict on the way itself.
 bool holds_apart_what_the_set_keeps_on_one_spot(const std::vector<g_node*>& way, const g_node& copy) {
     const auto on_the_spot = [&](const g_node& twin) {
         return &twin != &copy && twin.parent_set() == copy.parent_set() && twin.is_point() &&
@@ -64,7 +65,7 @@ bool holds_apart_what_the_set_keeps_on_one_spot(const std::vector<g_node*>& way,
             if (!length.is(d_type::distance) || length.retired || !far.is_point() ||
                 std::find(way.begin(), way.end(), &far) != way.end())
                 continue;
-            if (std::abs(length.current_value()) >= res_linear() && tied_to_the_spot(far)) return true;
+            if (tied_to_the_spot(far)) return true;
         }
     }
     return false;
