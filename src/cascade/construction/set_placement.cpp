@@ -38,6 +38,39 @@ bool unmet_constraint_on_the_way(const std::vector<g_node*>& way, const g_node& 
     return false;
 }
 
+// Whether a point that an identity ties to another copy on the copy's spot has a distance to a point on the
+// way. The set cannot part copies on one spot, and the way makes that point one with the spot as well: the
+// distance then asks apart what the set holds together, or repeats it, and either way the analysis finds the
+// loop over defined there, as it would for a conflict on the way itself.
+bool holds_apart_what_the_set_keeps_on_one_spot(const std::vector<g_node*>& way, const g_node& copy) {
+    const auto on_the_spot = [&](const g_node& twin) {
+        return &twin != &copy && twin.parent_set() == copy.parent_set() && twin.is_point() &&
+               points_coincide(twin.geometry(), copy.geometry());
+    };
+    const auto tied_to_the_spot = [&](const g_node& point) {
+        return std::ranges::any_of(point.attached_edges(), [&](const half_edge& tie) {
+            return tie.constraint().bundle && !tie.constraint().retired && on_the_spot(tie.far_node());
+        });
+    };
+    // Where the set holds fixed geometry on the spot, the spot stays, and so does every copy on it.
+    if (std::ranges::any_of(*copy.parent_set()->member_list(), [&](const g_node& member) {
+            return member.original_node().is_fixed() && on_the_spot(member);
+        }))
+        return false;
+    for (g_node* node : way) {
+        if (!node->is_point()) continue;
+        for (half_edge& side : node->attached_edges()) {
+            d_node& length = side.constraint();
+            g_node& far = side.far_node();
+            if (!length.is(d_type::distance) || length.retired || !far.is_point() ||
+                std::find(way.begin(), way.end(), &far) != way.end())
+                continue;
+            if (tied_to_the_spot(far)) return true;
+        }
+    }
+    return false;
+}
+
 // Whether the identity joins the set's copy of a point, such as a control point of its spline, to the point
 // that the copy stands for, where the coincidences of the host lead from that point back into the set, to a
 // member or another copy, through geometry that a constraint between two of them does not let lie together.
@@ -58,7 +91,9 @@ bool ties_copy_to_an_over_defined_bundle(const link& identity) {
         if (twin.parent_set() == copy.parent_set()) {
             std::vector<g_node*> way{identity.to};
             walk.for_each_step([&](half_edge& step) { way.push_back(&step.far_node()); });
-            if (unmet_constraint_on_the_way(way, copy)) return true;
+            if (unmet_constraint_on_the_way(way, copy) ||
+                holds_apart_what_the_set_keeps_on_one_spot(way, copy))
+                return true;
         }
         walk.descend(twin.attached_edges());
     }
