@@ -368,10 +368,20 @@ bool internal_geometry::took_line_start_where_copy_stands(const transform& motio
     if (gap > res_linear() || turn > res_angular()) return false;
     if (gap <= start_rounding * res_epsilon * reach_of_place(now) && turn <= start_rounding * res_epsilon)
         return false;
-    // After the record that the settling leaves, the step back leads to where the copy now stands.
+    // The step back leads to where the copy now stands after the record that the next call starts from. A
+    // drag's records run from where it began, and the next call starts the copy with its set's motion so
+    // far, which is the call's `motion`, not with the record that the settling leaves: a step back that
+    // undid the settled record would start the copy ahead of its set by that motion, and the set, pulled
+    // back onto the drag, would leave its other members behind by as much.
     const internal_geometry& self = *this;
-    assign_record(record_slot::previous,
-                  compose(inverted(self.record(record_slot::solved)), compose(motion, source_back)),
+    const transform back = compose(inverted(motion), compose(motion, source_back));
+    // The source's step back holds none of the slide along the line that the set gave the copy. That slide
+    // is no part of the line's place, but the copy's point keeps it, or the next call would read the slide
+    // taken back as a motion of the copy.
+    const vec2 along = back.rotate_vector(direction);
+    const double slide =
+        dot(along, self.record(record_slot::previous).apply_point(now) - back.apply_point(now));
+    assign_record(record_slot::previous, compose(back, transform::translation_by(slide * along)),
                   known_value::none);
     return true;
 }
