@@ -334,13 +334,13 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved, drag_pull pu
     // copy keeps its start, as a point does, and takes only the gap that its own call left.
     const bool source_stays = source_back.is_identity(precision::rounding);
     const bool started_where_copy_stands =
-        source_stays && took_line_start_where_copy_stands(motion, source_back, now, direction);
+        source_stays && took_line_start_where_copy_stands(motion, source_back, now, direction,
+                                                          pull == drag_pull::along_fixed);
     if (end)
         end->across =
             across_by_translations(motion, drag_start_->step_back, now, drag_start_->source_place, direction);
     if (!started_where_copy_stands && end &&
-        (pull == drag_pull::pulled ||
-         left_past_rounding(end->point, end->direction, motion, now, direction) ||
+        (pull != drag_pull::none || left_past_rounding(end->point, end->direction, motion, now, direction) ||
          (end->across && std::abs(*end->across) > translation_rounding(motion, drag_start_->step_back))))
         carry_line_start_to_call_end(*end, now, direction, pull);
     const transform& back = self.record(record_slot::previous);
@@ -357,7 +357,7 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved, drag_pull pu
 // the rounding of the place.
 bool internal_geometry::took_line_start_where_copy_stands(const transform& motion,
                                                           const transform& source_back, vec2 now,
-                                                          vec2 direction) {
+                                                          vec2 direction, bool source_fixed) {
     const vec2 left = motion.apply_point(source_back.apply_point(now));
     // A line's copy is off its source only across it, and by the angle between the two.
     const double gap = std::abs(cross(direction, left - now)),
@@ -368,10 +368,31 @@ bool internal_geometry::took_line_start_where_copy_stands(const transform& motio
     if (gap > res_linear() || turn > res_angular()) return false;
     if (gap <= start_rounding * res_epsilon * reach_of_place(now) && turn <= start_rounding * res_epsilon)
         return false;
-    // After the record that the settling leaves, the step back leads to where the copy now stands.
+    // The step back leads to where the copy now stands after the record that the next call starts from. A
+    // drag's records run from where it began, and the next call starts the copy with its set's motion so
+    // far, which is the call's `motion`, not with the record that the settling leaves: a step back that
+    // undid the settled record would start the copy ahead of its set by that motion, and the set, pulled
+    // back onto the drag, would leave its other members behind by as much.
     const internal_geometry& self = *this;
-    assign_record(record_slot::previous,
-                  compose(inverted(self.record(record_slot::solved)), compose(motion, source_back)),
+    // A fixed source is never moved onto its copy: the copy's gap is the set's offset from the fixed line,
+    // which only the solve can close. A step back that kept it whole would start each call off the line by
+    // all the drag's motion across it so far, until a call took the copy past the resolution and the set
+    // could not be solved there. After the record that the settling leaves, the step back leads to where the
+    // copy now stands, and the solve takes the set back to its line from there.
+    if (source_fixed) {
+        assign_record(record_slot::previous,
+                      compose(inverted(self.record(record_slot::solved)), compose(motion, source_back)),
+                      known_value::none);
+        return true;
+    }
+    const transform back = compose(inverted(motion), compose(motion, source_back));
+    // The source's step back holds none of the slide along the line that the set gave the copy. That slide
+    // is no part of the line's place, but the copy's point keeps it, or the next call would read the slide
+    // taken back as a motion of the copy.
+    const vec2 along = back.rotate_vector(direction);
+    const double slide =
+        dot(along, self.record(record_slot::previous).apply_point(now) - back.apply_point(now));
+    assign_record(record_slot::previous, compose(back, transform::translation_by(slide * along)),
                   known_value::none);
     return true;
 }
@@ -387,7 +408,7 @@ void internal_geometry::carry_line_start_to_call_end(const line_end& end, vec2 n
     // slide of a copy that nothing pulls is no part of its place, so only its move across the line counts.
     const vec2 moved = end.point - drag_start_->end;
     const double call_move =
-        pull == drag_pull::pulled ? length(moved) : std::abs(cross(drag_start_->end_direction, moved));
+        pull != drag_pull::none ? length(moved) : std::abs(cross(drag_start_->end_direction, moved));
     const bool short_call = call_move <= res_linear() &&
                             std::abs(cross(drag_start_->end_direction, end.direction)) <= res_angular();
     const double gap = std::abs(end.across.value_or(cross(direction, end.point - now))),

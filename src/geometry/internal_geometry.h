@@ -81,8 +81,9 @@ vec2 host_unit_direction(vec2 direction);
 enum class length_method { chords, quadrature };
 
 // Whether a drag pulls a copy's member by its anchor, or the copy's set slides along it: such a copy moves
-// with the drag, which the host is told of, while one that nothing pulls lands where its set takes it.
-enum class drag_pull { none, pulled };
+// with the drag, which the host is told of, while one that nothing pulls lands where its set takes it. A
+// line that the set slides along may be fixed, and the solve never moves it onto its copy.
+enum class drag_pull { none, pulled, along_fixed };
 
 // A side buffer takes a slot of the pool, as the geometry does, rather than one of the heap: the first
 // incremental passes make one for nearly every geometry that they move.
@@ -561,7 +562,7 @@ private:
     // gap past the rounding of the place off a source that stays, which answers whether it took that step
     // back; and the step back moved by the gap that a short call left, as a point's is.
     bool took_line_start_where_copy_stands(const transform& motion, const transform& source_back, vec2 now,
-                                           vec2 direction);
+                                           vec2 direction, bool source_fixed);
     // Where a call left a line's copy: a point of it and its direction there, and how far across its
     // source's line, where the records that took it there say so exactly.
     struct line_end {

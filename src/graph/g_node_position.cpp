@@ -88,9 +88,10 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         // it, goes on from there only where that motion left it off its source by more than the motion's
         // rounding: see `settle_keeping_place`.
         const g_node* source = proxied_node();
-        const drag_pull pull = source && (source->move().anchor || (is_line() && source->is_fixed_geometry()))
-                                   ? drag_pull::pulled
-                                   : drag_pull::none;
+        const drag_pull pull = !source                                    ? drag_pull::none
+                               : source->move().anchor                    ? drag_pull::pulled
+                               : is_line() && source->is_fixed_geometry() ? drag_pull::along_fixed
+                                                                          : drag_pull::none;
         if (keeps_place_through_drag())
             geometry_->settle_keeping_place(keep_first, pull);
         else

@@ -81,6 +81,9 @@ struct told_set {
     const g_node* set = nullptr;
     std::uint64_t round = 0;
     std::optional<double> reach;
+    // Whether the set keeps members in it for the solve, and whether one of them is told of its motion: the
+    // set itself moves at the host then, and not only a geometry that has left it.
+    bool keeps_members = false, moved_in_place = false;
 } last_told_set;
 
 bool member_told_alone(const g_node& member) {
@@ -96,9 +99,9 @@ const g_node* host_member(const g_node& member, const g_node& set) {
 }
 
 // How far from the origin the members of the set reach, where the host is told of the motion of any of them.
-std::optional<double> reach_of_told_set(const g_node& set) {
-    if (last_told_set.set == &set && last_told_set.round == reporting_round) return last_told_set.reach;
-    bool told = false;
+const told_set& reach_of_told_set(const g_node& set) {
+    if (last_told_set.set == &set && last_told_set.round == reporting_round) return last_told_set;
+    bool told = false, keeps_members = false, moved_in_place = false;
     double reach = 0;
     if (const node_list* members = set.member_list())
         for (const g_node& in_set : *members) {
@@ -108,10 +111,14 @@ std::optional<double> reach_of_told_set(const g_node& set) {
             const internal_geometry& shape = member.geometry();
             reach = std::max(reach, extent_of(shape.generic_point(coords::base)));
             if (shape.is_circle()) reach = std::max(reach, std::abs(shape.circle_radius(coords::base)));
-            told = told || member_told_alone(member);
+            const bool told_alone = member_told_alone(member);
+            told = told || told_alone;
+            keeps_members = keeps_members || host == &in_set;
+            moved_in_place = moved_in_place || (told_alone && host == &in_set);
         }
-    last_told_set = {&set, reporting_round, told ? std::optional<double>(reach) : std::nullopt};
-    return last_told_set.reach;
+    last_told_set = {&set, reporting_round, told ? std::optional<double>(reach) : std::nullopt, keeps_members,
+                     moved_in_place};
+    return last_told_set;
 }
 
 // A point, line or circle that the host is told nothing of stays where the host has it, whatever rounding
@@ -122,8 +129,17 @@ std::optional<double> reach_of_told_set(const g_node& set) {
 void report_geometry(const g_node& node, bool base_moved) {
     internal_geometry& shape = node.geometry();
     if (!reported_to_host(shape)) return;
-    const std::optional<double> set_reach =
-        node.home_set() ? reach_of_told_set(*node.home_set()) : std::nullopt;
+    std::optional<double> set_reach;
+    if (const g_node* set = node.home_set()) {
+        const told_set& told_of = reach_of_told_set(*set);
+        // A line that has left its set for the solve, as a dragged one has, moves on its own and is held to
+        // its copy only within the resolution. Where the members that stay in the set are told nothing, they
+        // stay where the host has them, and the line, told past the rounding because a geometry that has
+        // left the set with it is told, would leave them by all the motion it gathers: it goes with them.
+        if (!shape.is_line() || !node.set_left_for_the_solve() || !told_of.keeps_members ||
+            told_of.moved_in_place)
+            set_reach = told_of.reach;
+    }
     // The host adds the motion to the numbers it holds now, whose rounding stays in them.
     const double held_place = rounding_reach(shape, coords::base),
                  held_radius = radius_reach(shape, coords::base);

@@ -96,11 +96,13 @@ constexpr double set_rounding_units = 4;
 
 // A member of a set whose other members the host is told of their motion goes with them as far as the
 // rounding of numbers of the set's size can tell, or it would stay behind the rest of its set by what the
-// resolution hides: a point or a circle however short its motion, for the length tolerance that hides a lone
-// geometry's motion would leave it that far behind. Lines and the other kinds are told of any turn already.
+// resolution hides: a point, a line or a circle however short its motion, for the length tolerance that
+// hides a lone geometry's motion would leave it that far behind. A line is told of any turn, as the other
+// kinds are.
 bool moves_beyond_set_rounding(const internal_geometry& g, const transform& motion, double set_reach) {
-    if ((!g.is_point() && !g.is_circle()) || !motion.scale_is_one())
+    if ((!g.is_point() && !g.is_line() && !g.is_circle()) || !motion.scale_is_one())
         return !motion.is_identity(precision::rounding);
+    if (g.is_line() && !with_unit_turn(motion).is_translation(precision::rounding)) return true;
     const vec2 at = g.generic_point(coords::base);
     const double rim = g.is_circle() ? std::abs(motion.sin) * std::abs(g.circle_radius(coords::base)) : 0.0;
     return length(with_unit_turn(motion).apply_point(at) - at) + rim >
