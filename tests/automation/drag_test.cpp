@@ -329,6 +329,23 @@ TEST(drag, a_set_on_a_control_point_of_a_spline_its_frozen_offset_holds_stays_wh
     EXPECT_TRUE(is_at(h, "l", {-7, -10}));
 }
 
+// Spline k, on n a b, is held by its frozen offset o; line d lies on a, and set g holds spline r, built on n.
+// The set that the offset holds is held with it: d slides through a, and nothing else moves.
+TEST(drag, a_line_on_a_control_point_of_a_spline_its_frozen_offset_holds_slides_through_it) {
+    for (const RKN_solving_mode mode : all_modes) {
+        SCOPED_TRACE(mode);
+        host h("point m 5 -8 \n line d 7 -10 1 1 \n point a -10 -10 \n point b -10 4 \n circle e -1 -8 3 \n"
+               "coincident on d a \n point n -8 -6 \n spline k 2 n a b \n spline r 2 n n n \n set g e r m");
+        h.add_offset("o", "k", RKN_OFFSET_RIGHT, 1.25);
+        h.solver().freeze(h.g("o"));
+        drag(h, {{"d", {1, 7}, RKN_DT_TRANSLATION}}, RKN_DRAG_POSSIBLE, mode);
+        for (const auto& [name, place] : std::initializer_list<std::pair<const char*, vec2>>{
+                 {"a", {-10, -10}}, {"b", {-10, 4}}, {"n", {-8, -6}}, {"m", {5, -8}}, {"e", {-1, -8}}})
+            EXPECT_TRUE(is_at(h, name, place));
+        EXPECT_LT(off_line(h, "d", {-10, -10}), 1e-7);
+    }
+}
+
 // The ellipse e left set s1 for s2, and the degenerate spline r that sits on p holds it 5 from p, where the
 // variable of k asks at least 4. Dragged, e leaves its set for the solve, and the solve that takes in s2
 // fails: the copy of e in s2 is put back with q, while e, over defined, was carried on with its drag and tore

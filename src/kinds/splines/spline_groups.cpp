@@ -53,11 +53,18 @@ void take_control_point(spline_g_node& spline, int index, set_g_node& set) {
         if (&edge.far_node() == point) edge.partner().move_to(proxy);
 }
 
+// A frozen member of a free set goes wherever the set goes. The set that a frozen offset holds would then
+// carry the offset off with the spline, so the set is frozen itself, and holds the spline and its points
+// where they are as the offset would: a fixed offset already holds the set as its fixed member.
 void take_held_offsets(spline_g_node& spline, set_g_node& set) {
     node_stack family;
     collect_offset_tree(spline, family, true);
-    for (g_node* offset : family)
-        if (offset->is_held_geometry()) offset->move_to(set.members);
+    for (g_node* offset : family) {
+        if (!offset->is_held_geometry()) continue;
+        offset->move_to(set.members);
+        if (offset->is_frozen_geometry() && set.fixity == fixed_state::free)
+            set.set_fixity(fixed_state::frozen);
+    }
 }
 
 void retire_in_group(d_node& constraint, fixity ends) {
