@@ -420,5 +420,33 @@ TEST_F(CurveSearch, AFootAcrossTheCuspOfASplineThatTurnsBackIsFoundByHalving) {
     }
 }
 
+// A cubic spline whose control points run out and back stands still at its tip, a third of the way along,
+// and turns back there. A circle beyond the tip touches the curve there, where the curve has no tangent: its
+// centre's nearest place is the tip, even where it stands nearly beside the tip. A search that starts at the
+// tip, read a few roundings either way, finds it so, although the tip's derivative there is the rounding of
+// terms that cancel.
+TEST_F(CurveSearch, ACircleBeyondTheTipOfASplineThatTurnsBackTouchesItAtTheTip) {
+    spline_geometry there_and_back(nullptr);
+    const vec2 end{-805.40471313990497, -205.92562948146136}, out{275.6221653881326, -990.80239848729866};
+    const std::vector<vec2> points{end, out, end, end};
+    const std::vector<double> weights(4, 1.0), knots{0, 0, 0, 0, 1, 1, 1, 1};
+    there_and_back.setup(false, false, 4, points, weights, knots, true);
+    const vec2 back = unit(end - out);
+    for (const vec2 way : {-back, unit(perp(back) - 0.02 * back), unit(-perp(back) - 0.02 * back)}) {
+        for (int roundings = -4; roundings <= 4; ++roundings) {
+            double at_tip = 1.0 / 3;
+            for (int i = 0; i < std::abs(roundings); ++i)
+                at_tip = std::nextafter(at_tip, roundings > 0 ? 1.0 : 0.0);
+            const vec2 tip = there_and_back.point_at(at_tip);
+            const internal_circle touching(tip + 50 * way, 50);
+            position_record on_circle(touching), on_curve(there_and_back, at_tip);
+            on_circle.set_point(tip);
+            ASSERT_TRUE(g_distance_positions_near({touching, on_circle}, {there_and_back, on_curve}))
+                << roundings << " roundings, way " << way.x << " " << way.y;
+            EXPECT_LT(distance(on_curve.point(), tip), 1e-9) << roundings;
+            EXPECT_LT(distance(on_circle.point(), tip), 1e-9) << roundings;
+        }
+    }
+}
 } // namespace
 } // namespace rkn::test

@@ -663,6 +663,28 @@ TEST(Evaluation, APlainReEvaluationLeavesAPointKeptBeyondTheTipOfASplineThatTurn
     EXPECT_LT(distance(h.at("g"), kept), 1e-9);
 }
 
+// c runs from p0 out to its tip and back, and stands still there. The host moves g until its rim passes
+// through the tip, from beyond it, and re-evaluates with g listed. g touches c at the tip, where c has no
+// tangent, and a plain re-evaluation after that still finds the tangency solved and moves nothing.
+TEST(Evaluation, ACircleTouchingTheTipOfAFixedSplineThatTurnsBackStaysSolvedAtTheNextReEvaluation) {
+    host h(R"(
+        point p0 1.2795161084669129 -0.46510964140296984
+        point p1 3.6507361522561075 1.8750856385245864
+        fix p0 p1
+        spline c 3 p0 p1 p1 p0
+        circle g 0.11293386636547975 -0.5992292440051288 0.5
+        tangent k6 g c
+        evaluate weighted
+    )");
+    shift_listed(h, "g", {3.948600073754376, -0.2044065196843956}, listed_move::re_evaluate_on_plan);
+    ASSERT_EQ(h.unsolved(), none);
+    const vec2 tip = (h.at("p0") + 3 * h.at("p1")) / 4, kept = h.at("g");
+    EXPECT_NEAR(distance(kept, tip), 0.5, 1e-9);
+    h.run("re_evaluate standard");
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_LT(distance(h.at("g"), kept), 1e-9);
+}
+
 // The same carried spline and circle as above. An undo takes the listed evaluation back, and the next pass
 // starts where that evaluation found the geometry: the re-evaluation after it solves once, and the one after
 // that finds nothing to move.

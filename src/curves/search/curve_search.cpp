@@ -36,9 +36,24 @@ bool tangent_against_line(search_end curve, search_end line, vec2 direction, cur
     return touch && store_with_foot(curve, touch.t, line);
 }
 
+// Where the curve stands still, as at the tip of a spline whose control points run out and back, it leaves
+// the tip along its second derivative, and the tip is the nearest place of the curve to any point that it
+// leaves away from. A foot search that starts there cannot tell so: the way along the curve turns at the tip,
+// and the condition it solves is the rounding of terms that cancel.
+bool tip_is_foot(const internal_geometry& curve, double t, vec2 point) {
+    const curve_frame frame = curve.evaluate_curve(t, whole_frame, coords::current, eval_side::none);
+    if (!stands_still_within_sliver(curve, t, frame.first)) return false;
+    const vec2 way = point - frame.point;
+    return length(way) >= res_linear() && dot(way, frame.second) <= 0;
+}
+
 bool distance_to_circle(search_end curve, search_end circle, curve_solution& record) {
     const vec2 centre = circle.geometry.circle_center(), start = circle.start.point();
-    const curve_point foot = point_curve_parameter(centre, curve.start.parameter(), curve.geometry, &record);
+    curve_point foot = point_curve_parameter(centre, curve.start.parameter(), curve.geometry, &record);
+    if (!foot && tip_is_foot(curve.geometry, foot.t, centre)) {
+        foot = {true, foot.t, curve.geometry.point_at(foot.t)};
+        record.code = solve_outcome::converged;
+    }
     if (!foot) return false;
     vec2 normal = centre - foot.point;
     if (length(normal) < res_linear()) normal = perp(curve.geometry.derivative_at(foot.t));
@@ -131,6 +146,12 @@ double foot_of_end(vec2 end, const internal_geometry& curve, double start, bool 
 }
 
 } // namespace
+
+bool stands_still_within_sliver(const internal_geometry& curve, double t, vec2 derivative) {
+    constexpr double sliver = 1e-7;
+    const vec2 second = curve.evaluate_curve(t, second_only, coords::current, eval_side::none).second;
+    return length(derivative) < sliver * curve.parameter_range().width() * length(second);
+}
 
 curve_point point_curve_parameter(vec2 point, double start, const internal_geometry& curve,
                                   curve_solution* record) {

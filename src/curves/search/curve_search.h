@@ -15,6 +15,10 @@ struct curve_point {
     explicit operator bool() const { return found; }
 };
 
+// Whether the curve, whose derivative at t is `derivative`, stands still at t or within a sliver of its
+// parameter range of it: a search that starts there starts at the tip, as far as its steps can tell.
+bool stands_still_within_sliver(const internal_geometry& curve, double t, vec2 derivative);
+
 // The foot of the perpendicular from `point`.
 curve_point point_curve_parameter(vec2 point, double start, const internal_geometry& curve,
                                   curve_solution* record = nullptr);

@@ -127,13 +127,9 @@ std::optional<curve_place> foot_beside_tip(const curve_place& tip, const pair_pr
     return best;
 }
 
-// Whether the curve stands still at the place or within a sliver of its parameter range of it: a search that
-// starts there starts at the tip, as far as its steps can tell.
+// Whether the curve stands still at the place or within a sliver of its parameter range of it.
 bool stands_still_near(const curve_place& place, const internal_geometry& curve) {
-    if (!place.has_tangent()) return true;
-    constexpr double sliver = 1e-7;
-    const vec2 second = curve.evaluate_curve(place.t, second_only, coords::current, eval_side::none).second;
-    return length(place.derivative) < sliver * curve.parameter_range().width() * length(second);
+    return !place.has_tangent() || stands_still_within_sliver(curve, place.t, place.derivative);
 }
 
 // Whether a place that has a tangent lies within a sliver of a tip, with the point far enough out to be
