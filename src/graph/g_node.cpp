@@ -35,6 +35,14 @@ static_assert(static_cast<unsigned>(mode_result::full) < byte_values);
 
 int& live_count(geometry_kind kind) { return live_kinds[static_cast<std::size_t>(kind)]; }
 
+void count_in(geometry_kind kind) {
+    if (live_count(kind)++ == 0) live_kind_bits |= mask_of(kind);
+}
+
+void count_out(geometry_kind kind) {
+    if (--live_count(kind) == 0) live_kind_bits &= ~mask_of(kind);
+}
+
 bool is_positive_zero(double value) { return value == 0 && !std::signbit(value); }
 
 void erase_constraints_of(edge_ring& ring) {
@@ -46,7 +54,7 @@ void erase_constraints_of(edge_ring& ring) {
 g_node::g_node(node_list& list, std::unique_ptr<internal_geometry> geometry)
     : graph_element(element_family::geometry, &list), host_item_(geometry->is_application_item()),
       kind_(static_cast<std::uint8_t>(geometry->kind())), geometry_(std::move(geometry)) {
-    ++live_count(kind());
+    count_in(kind());
     refresh_freedom_count();
     if (!is_parameter_like()) number_in_partition();
     register_snapshot();
@@ -56,7 +64,7 @@ g_node::g_node(node_list& list, geometry_kind kind)
     : g_node(list, std::make_unique<internal_geometry>(kind)) {}
 
 g_node::~g_node() {
-    --live_count(kind());
+    count_out(kind());
     forget_listed_number(*this);
     if (member_list()) --nodes_with_members;
     // The proxy model and the help rule go first, while the rest of the node stands, as before they moved
@@ -267,8 +275,8 @@ void g_node::set_kind(geometry_kind kind) {
         ++geometry_kind_epoch;
         ++chirality_epoch; // the chirality is derived between ends of given kinds
     }
-    --live_count(this->kind());
-    ++live_count(kind);
+    count_out(this->kind());
+    count_in(kind);
     kind_ = static_cast<std::uint8_t>(kind);
     refresh_freedom_count();
 }

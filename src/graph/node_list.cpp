@@ -52,6 +52,7 @@ void node_list::clear_mark_deep(const traversal_mark& mark) const {
 }
 
 std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
+    if ((wanted & live_kind_bits) == 0) return {};
     if (size() < kinds_indexed_from) {
         // Gathered on the stack first, so that the answer allocates once at its size, and never when empty.
         std::array<g_node*, kinds_indexed_from> gathered;

@@ -56,6 +56,11 @@ inline std::uint64_t geometry_kind_epoch = 0;
 // and as it goes, so it is never stale.
 inline int nodes_with_members = 0;
 
+// The kinds of which a node lives, in any model: a kind's bit is up while at least one node of it lives. Kept
+// by the nodes as they are made, change their kind and go, so it is never stale, and a list holds no member
+// of a kind whose bit is down.
+inline kind_mask live_kind_bits = 0;
+
 // The nodes of a list with, after each set, its members.
 class deep_range {
 public:
@@ -117,6 +122,7 @@ public:
     // Adds them to `found`, which has `push_back`.
     template <class Out, class Node = g_node>
     void append_members_of_kinds(kind_mask wanted, Out& found) const {
+        if ((wanted & live_kind_bits) == 0) return;
         if (size() < kinds_indexed_from) {
             for (Node& node : *this)
                 if (has_kind(wanted, node.kind())) found.push_back(&node);
@@ -131,6 +137,7 @@ public:
     // list is short.
     template <class Visit, class Node = g_node>
     void visit_members_of_kinds(kind_mask wanted, Visit visit) const {
+        if ((wanted & live_kind_bits) == 0) return;
         if (size() >= kinds_indexed_from) {
             for (g_node* node : members_of_kinds(wanted)) visit(*node);
             return;

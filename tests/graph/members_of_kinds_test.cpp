@@ -1,6 +1,7 @@
 // A long list answers which of its members are of some kinds from what it remembers, and must answer as a
 // walk of its ring would after any change to the list or to a member's kind. The count of live nodes of each
-// kind, by which passes over one kind are skipped, follows every node made, changed and erased.
+// kind, by which passes over one kind are skipped, and the mask of the kinds that live, by which a list asked
+// only for kinds of which none lives answers at once, follow every node made, changed and erased.
 
 #include "graph/g_node.h"
 #include "graph/node_list.h"
@@ -17,7 +18,8 @@ namespace {
 constexpr std::uint32_t bit(geometry_kind kind) { return 1u << static_cast<int>(kind); }
 
 constexpr std::uint32_t points = bit(geometry_kind::point), circles = bit(geometry_kind::circle),
-                        lines_and_variants = bit(geometry_kind::line) | bit(geometry_kind::circle_variant);
+                        variants = bit(geometry_kind::circle_variant),
+                        lines_and_variants = bit(geometry_kind::line) | variants;
 
 // Long enough that the list keeps what it learnt.
 struct mixed_list {
@@ -66,10 +68,10 @@ TEST(MembersOfKinds, AnswerAsAWalkAfterTheListOrAKindChanges) {
     };
     for (const change& c : changes) {
         mixed_list l;
-        for (std::uint32_t wanted : {points, circles, lines_and_variants})
+        for (std::uint32_t wanted : {points, circles, variants, lines_and_variants})
             ASSERT_EQ(l.list.members_of_kinds(wanted), l.walked(wanted)) << c.name;
         c.apply(l);
-        for (std::uint32_t wanted : {points, circles, lines_and_variants})
+        for (std::uint32_t wanted : {points, circles, variants, lines_and_variants})
             EXPECT_EQ(l.list.members_of_kinds(wanted), l.walked(wanted)) << c.name;
     }
 }
@@ -105,7 +107,7 @@ TEST(MembersOfKinds, HoldAcrossAFrontPutBackInPlaceAndNoOtherChange) {
             for (auto node = front.rbegin(); node != front.rend(); ++node) (*node)->set_owner(&l.list);
         l.list.note_front_restored(before, front);
         EXPECT_EQ(l.list.standing_revision() == learnt, c.stands) << c.name;
-        for (std::uint32_t wanted : {points, circles, lines_and_variants})
+        for (std::uint32_t wanted : {points, circles, variants, lines_and_variants})
             EXPECT_EQ(l.list.members_of_kinds(wanted), l.walked(wanted)) << c.name;
     }
 }
@@ -116,6 +118,14 @@ TEST(LiveNodesOfKind, FollowsNodesMadeChangedAndErased) {
             live_nodes_of_kind(geometry_kind::point), live_nodes_of_kind(geometry_kind::line),
             live_nodes_of_kind(geometry_kind::circle), live_nodes_of_kind(geometry_kind::circle_variant)};
     };
+    // A kind's bit of the live kinds is up exactly while a node of it lives.
+    const auto bits_follow_counts = [] {
+        for (int kind = 0; kind <= static_cast<int>(geometry_kind::profile); ++kind)
+            if (has_kind(live_kind_bits, geometry_kind(kind)) !=
+                (live_nodes_of_kind(geometry_kind(kind)) > 0))
+                return false;
+        return true;
+    };
     const std::vector<int> before = counts();
     const auto added = [&](std::vector<int> step) {
         for (std::size_t i = 0; i < step.size(); ++i) step[i] += before[i];
@@ -124,15 +134,19 @@ TEST(LiveNodesOfKind, FollowsNodesMadeChangedAndErased) {
     {
         mixed_list l;
         EXPECT_EQ(counts(), added({60, 30, 30, 0}));
+        EXPECT_TRUE(bits_follow_counts());
         l.at(3).set_kind(geometry_kind::circle_variant);
         l.at(7).set_kind(geometry_kind::circle_variant);
         l.at(7).set_kind(geometry_kind::circle);
         EXPECT_EQ(counts(), added({60, 30, 29, 1}));
+        EXPECT_TRUE(bits_follow_counts());
         l.nodes[3].reset();
         l.nodes[0].reset();
         EXPECT_EQ(counts(), added({59, 30, 29, 0}));
+        EXPECT_TRUE(bits_follow_counts());
     }
     EXPECT_EQ(counts(), before);
+    EXPECT_TRUE(bits_follow_counts());
 }
 
 } // namespace

@@ -20,13 +20,7 @@ std::optional<std::uint64_t> pair_key(node_ref a, node_ref b) {
 }
 
 // Whether a node of any of the kinds exists at all, in any model.
-bool any_node_of(kinds wanted) {
-    for (int kind = 0; kind <= static_cast<int>(geometry_kind::profile); ++kind)
-        if (has_kind(static_cast<kind_mask>(wanted), geometry_kind(kind)) &&
-            live_nodes_of_kind(geometry_kind(kind)) > 0)
-            return true;
-    return false;
-}
+bool any_node_of(kinds wanted) { return (static_cast<kind_mask>(wanted) & live_kind_bits) != 0; }
 
 // The members of a long list of a partition as the record of the last walk over it holds them, while it
 // holds them as they stand (constraint_walk.h): taken from there, no member's link to the next is read.

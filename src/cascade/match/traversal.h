@@ -59,6 +59,7 @@ private:
 // their far ends.
 template <class Rule>
 void for_each_bundle_of(const node_snapshot& nodes, Rule&& rule) {
+    if (nodes.empty()) return;
     visited_nodes done;
     node_fetch::for_each_fetched_ahead(nodes, [&](g_node& node) {
         if (done.contains(node)) return;
