@@ -85,6 +85,16 @@ bool shares_nothing_with_another_set(const g_node& set, const g_node& copy) {
     return true;
 }
 
+// A copy of a whole set that stands for its members alone, where a failure left it, holds its piece back as a
+// member of a set does, once the set shares anything with another set: the piece hangs on the set there, and
+// a walk that leaves the copy behind carries the rest of the piece off it. A set that shares nothing takes no
+// other set out of shape, and its split answers for the copy.
+bool holds_its_piece_back(const g_node& node) {
+    if (belongs_to_a_set(node)) return true;
+    const g_node* set = node.member_list() ? node.proxied_node() : nullptr;
+    return set && holds_only_members_of(node, *set) && !shares_nothing_with_another_set(*set, node);
+}
+
 // So is a node that another set holds through a copy, as the set of a spline holds each of its control
 // points, where a failure has put that set back: carried, the node would part from it. The copy of the node's
 // own set that a split still to come binds to the set is no other body, but that split does not take it from
@@ -222,7 +232,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if ((left_where_a_failure_put_it(node) || left_with_its_set(node) || held_by_a_set_put_back(node) ||
          copy_of_geometry_a_failure_took_back(node)) &&
         !(carries_failures_ && follows_its_piece_solved_in_part(node))) {
-        set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
+        set_member_left_unchanged_ = set_member_left_unchanged_ || holds_its_piece_back(node);
         return false;
     }
     if (stays_with_its_unplaced_set(node, sets_the_walk_carries_)) return false;
