@@ -213,8 +213,6 @@ private:
         const g_node* set;
         std::vector<kept_place> places;
         std::vector<kept_copy> copies = {};
-        // Sets of the body whose copies of points in no set are still to be followed.
-        std::vector<const g_node*> unfollowed = {};
     };
 
     void keep_body(g_node& set, g_node* dragged_member) {
@@ -223,12 +221,10 @@ private:
         if (dragged_member) keep_places(*dragged_member, places);
         keep_set_places(set, dragged_member, places);
         keep_copies_of_points_elsewhere(set, dragged_member, bodies_.back());
-        bodies_.back().unfollowed.push_back(&set);
         // The members' copies in the sets of their splines, and those sets, go back with the body.
         for (g_node& inside : *set.member_list())
             for (g_node* copy : copies_in_sets_of_splines(inside))
                 keep_copy(*copy, inside, dragged_member, bodies_.back());
-        keep_sets_sharing_points(dragged_member, bodies_.back());
     }
 
     // A control point outside any set whose spline another set holds: the point and that set are one body.
@@ -239,7 +235,6 @@ private:
         bodies_.push_back({copies.front()->parent_set(), {}});
         keep_places(point, bodies_.back().places);
         for (g_node* copy : copies) keep_copy(*copy, point, &point, bodies_.back());
-        keep_sets_sharing_points(&point, bodies_.back());
     }
 
     void keep_copy(g_node& copy, const g_node& point, const g_node* dragged, body& kept) {
@@ -248,21 +243,6 @@ private:
         if (!keeps_place_of(kept.places, set)) {
             keep_set_places(set, dragged, kept.places);
             keep_copies_of_points_elsewhere(set, dragged, kept);
-            kept.unfollowed.push_back(&set);
-        }
-    }
-
-    // A control point in no set that a set of the body keeps a copy of is held as well by every other set
-    // that keeps one: the point goes back with the body, and those sets with the point.
-    void keep_sets_sharing_points(const g_node* dragged, body& kept) {
-        while (!kept.unfollowed.empty()) {
-            const g_node& set = *kept.unfollowed.back();
-            kept.unfollowed.pop_back();
-            for (const g_node& inside : *set.member_list()) {
-                const g_node& point = inside.original_node();
-                if (!inside.stands_in() || &point == dragged || point.parent_set()) continue;
-                for (g_node* copy : copies_in_sets_of_splines(point)) keep_copy(*copy, point, dragged, kept);
-            }
         }
     }
 
@@ -274,9 +254,7 @@ private:
             g_node* other = original.parent_set();
             if (!inside.stands_in() || !inside.is_point() || !other || other == &set) continue;
             kept.copies.push_back({&inside, &original});
-            if (keeps_place_of(kept.places, *other)) continue;
-            keep_set_places(*other, dragged, kept.places);
-            kept.unfollowed.push_back(other);
+            if (!keeps_place_of(kept.places, *other)) keep_set_places(*other, dragged, kept.places);
         }
     }
 
