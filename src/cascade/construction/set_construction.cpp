@@ -9,6 +9,8 @@
 #include "graph/walks/relation_regions.h"
 #include "kinds/sets/set_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -67,9 +69,15 @@ bool known_only_through(const link& identity, const construction_run& run) {
 
 // Whether an identity that has placed the set put it onto a twin that the run knows only as one with this
 // identity's own twin: the way from that twin to what the run knows leads into the set and out again through
-// this identity. Members of the set count for nothing on that way, as the set is known only as it was placed;
-// pruned, the identity would part the two twins, and the set would go with the one and leave the other.
+// this identity. Members of the set count for nothing on that way, as the set is known only as it was placed.
+// Where a constraint from outside the sets acts on that twin, pruning the identity would part the two twins,
+// and the set would go with the one and leave the other; where none does, nothing can draw them apart.
 bool placed_onto_twin_known_through(set_g_node& set, const link& identity, const construction_run& run) {
+    const auto acted_on = [](g_node& twin) {
+        return std::ranges::any_of(twin.attached_edges(), [](half_edge& side) {
+            return !side.constraint().bundle && !side.constraint().retired && !set_of(side.far_node());
+        });
+    };
     const auto source = [&](g_node& reached) {
         return set_of(reached) != &set && known_beyond_identities(reached, run);
     };
@@ -82,7 +90,7 @@ bool placed_onto_twin_known_through(set_g_node& set, const link& identity, const
     for (g_node* member : members_of_set(set))
         for (link placing : own_links(member)) {
             if (placing.constraint == identity.constraint || !placing.constraint->bundle ||
-                !run.use_of(placing).spent || set_of(*placing.to) == &set)
+                !run.use_of(placing).spent || set_of(*placing.to) == &set || !acted_on(*placing.to))
                 continue;
             if (!sourced(*placing.to, false) && sourced(*placing.to, true)) return true;
         }
