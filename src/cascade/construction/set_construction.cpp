@@ -9,6 +9,8 @@
 #include "graph/walks/relation_regions.h"
 #include "kinds/sets/set_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -63,6 +65,36 @@ bool known_only_through(const link& identity, const construction_run& run) {
         return known_beyond_identities(one_with_twin, run);
     };
     return !find_path(twin, other_identity, known_otherwise).has_value();
+}
+
+// Whether an identity that has placed the set put it onto a twin that the run knows only as one with this
+// identity's own twin: the way from that twin to what the run knows leads into the set and out again through
+// this identity. Members of the set count for nothing on that way, as the set is known only as it was placed.
+// Where a constraint from outside the sets acts on that twin, pruning the identity would part the two twins,
+// and the set would go with the one and leave the other; where none does, nothing can draw them apart.
+bool placed_onto_twin_known_through(set_g_node& set, const link& identity, const construction_run& run) {
+    const auto acted_on = [](g_node& twin) {
+        return std::ranges::any_of(twin.attached_edges(), [](half_edge& side) {
+            return !side.constraint().bundle && !side.constraint().retired && !set_of(side.far_node());
+        });
+    };
+    const auto source = [&](g_node& reached) {
+        return set_of(reached) != &set && known_beyond_identities(reached, run);
+    };
+    const auto sourced = [&](g_node& twin, bool through_identity) {
+        const auto step = [&](link next) {
+            return next.constraint->bundle && (through_identity || next.constraint != identity.constraint);
+        };
+        return source(twin) || find_path(twin, step, source).has_value();
+    };
+    for (g_node* member : members_of_set(set))
+        for (link placing : own_links(member)) {
+            if (placing.constraint == identity.constraint || !placing.constraint->bundle ||
+                !run.use_of(placing).spent || set_of(*placing.to) == &set || !acted_on(*placing.to))
+                continue;
+            if (!sourced(*placing.to, false) && sourced(*placing.to, true)) return true;
+        }
+    return false;
 }
 
 // Whether growing the set about the point would move none of its members: its points all lie there and its
@@ -254,7 +286,8 @@ verdict set_construction::by_identity(const link& edge) {
         const verdict found = verify_or_defer(edge);
         const bool circular = found == verdict::redundant && (!is_anchor(edge) || run_.trial_set) &&
                               !identical_without(edge) &&
-                              (placed_onto_dependent_twin(edge, run_) || known_only_through(edge, run_));
+                              (placed_onto_dependent_twin(edge, run_) || known_only_through(edge, run_) ||
+                               placed_onto_twin_known_through(set_, edge, run_));
         // Nor is one that joins the two copies of a control point, or a copy to the point that a copy in a
         // scalable trial set places: either set may be taken as known while it may still move or grow.
         const bool shared =
