@@ -334,8 +334,7 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved, drag_pull pu
     // copy keeps its start, as a point does, and takes only the gap that its own call left.
     const bool source_stays = source_back.is_identity(precision::rounding);
     const bool started_where_copy_stands =
-        source_stays && took_line_start_where_copy_stands(motion, source_back, now, direction,
-                                                          pull == drag_pull::along_fixed);
+        source_stays && took_line_start_where_copy_stands(motion, source_back, now, direction, pull);
     if (end)
         end->across =
             across_by_translations(motion, drag_start_->step_back, now, drag_start_->source_place, direction);
@@ -357,7 +356,7 @@ void internal_geometry::settle_line_keeping_place(bool keep_solved, drag_pull pu
 // the rounding of the place.
 bool internal_geometry::took_line_start_where_copy_stands(const transform& motion,
                                                           const transform& source_back, vec2 now,
-                                                          vec2 direction, bool source_fixed) {
+                                                          vec2 direction, drag_pull pull) {
     const vec2 left = motion.apply_point(source_back.apply_point(now));
     // A line's copy is off its source only across it, and by the angle between the two.
     const double gap = std::abs(cross(direction, left - now)),
@@ -379,7 +378,7 @@ bool internal_geometry::took_line_start_where_copy_stands(const transform& motio
     // all the drag's motion across it so far, until a call took the copy past the resolution and the set
     // could not be solved there. After the record that the settling leaves, the step back leads to where the
     // copy now stands, and the solve takes the set back to its line from there.
-    if (source_fixed) {
+    if (pull == drag_pull::along_fixed) {
         assign_record(record_slot::previous,
                       compose(inverted(self.record(record_slot::solved)), compose(motion, source_back)),
                       known_value::none);

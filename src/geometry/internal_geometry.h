@@ -562,7 +562,7 @@ private:
     // gap past the rounding of the place off a source that stays, which answers whether it took that step
     // back; and the step back moved by the gap that a short call left, as a point's is.
     bool took_line_start_where_copy_stands(const transform& motion, const transform& source_back, vec2 now,
-                                           vec2 direction, bool source_fixed);
+                                           vec2 direction, drag_pull pull);
     // Where a call left a line's copy: a point of it and its direction there, and how far across its
     // source's line, where the records that took it there say so exactly.
     struct line_end {
