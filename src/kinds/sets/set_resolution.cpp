@@ -49,7 +49,8 @@ transform set_placement_transform(const set_g_node& set) {
 // geometry.
 bool copy_left_in_place(const g_node& member) {
     const g_node* source = member.proxied_node();
-    return source && member.is_point() && !first_live_edge(member) && source->is(node_status::not_changed) &&
+    return source && member.is_point() && !first_live_edge(member) &&
+           (source->is(node_status::not_changed) || status_is_unresolved(source->status())) &&
            points_coincide(member.geometry(), source->geometry());
 }
 
