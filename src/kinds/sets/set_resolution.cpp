@@ -45,11 +45,12 @@ transform set_placement_transform(const set_g_node& set) {
 }
 
 // A copy that stands in the set for geometry outside it, such as a control point of the set's spline that
-// another set holds, whose ties went when a failure put that geometry back where it was, still is that
-// geometry.
+// another set holds, whose ties went when a failure put that geometry back where it was, or when the solve
+// found it over defined and left it unplaced, still is that geometry where the two still coincide.
 bool copy_left_in_place(const g_node& member) {
     const g_node* source = member.proxied_node();
-    return source && member.is_point() && !first_live_edge(member) && source->is(node_status::not_changed) &&
+    return source && member.is_point() && !first_live_edge(member) &&
+           (source->is(node_status::not_changed) || status_is_unresolved(source->status())) &&
            points_coincide(member.geometry(), source->geometry());
 }
 
