@@ -47,6 +47,11 @@ public:
             limit = 0;
         }
         if (!result_) measure();
+        // Where the sharing of unknowns has left nothing to move, the rows that remain tie fixed geometry to
+        // fixed geometry: they hold as they stand or not at all, and no count of rows against unknowns says
+        // more.
+        if (!result_ && sub_.unknown_count == 0 && sub_.inequality_watches.empty())
+            result_ = converged(accuracy::fine) ? solve_result::solved : solve_result::failed;
 
         current_statistics().add(counter::subdiagram_num_calls, 1);
         const int steps = result_ ? 0 : take_steps(limit);
