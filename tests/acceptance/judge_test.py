@@ -481,6 +481,15 @@ class MembersOfAFixedSet(unittest.TestCase):
             with self.subTest(actions=actions, offsets=offsets):
                 self.assertEqual(self.judged(actions, offsets, fixed="k"), holds)
 
+    def test_a_refused_spline_holds_nothing(self):
+        """k of the second degree on two points only is not made, so fixing it leaves a free to move."""
+        script = GROUND + "point a 1 1\npoint b 2 3\nspline k 2 a b\nfix k\nevaluate\n"
+        for status, holds in [("REFUSED", True), ("G_UNDER_DEFINED", False)]:
+            moved = report({**AXIS, "a": (1, 2), "b": (2, 3)})
+            moved.statuses["k"], moved.numbers["k"] = status, []
+            with self.subTest(status=status):
+                self.assertEqual(verdict(script, [moved]), holds)
+
 
 class StatusesKeptByAnUndoAfterAnEdit(unittest.TestCase):
     def judged(self, actions, first_status):
