@@ -54,8 +54,11 @@ bool another_member_of_their_bodies(g_node& node, g_node& from, g_node& to) {
 }
 
 // The same where the node is not a member itself but the original of one, as a control point is of its copy
-// in the set of its spline: what the chain says of the node it says of that copy.
+// in the set of its spline: what the chain says of the node it says of that copy. An end of the chain is the
+// twin that the pair is about, and a copy of it that its body holds is tied to it outside the chain, which
+// the link taken out leaves as it was.
 bool stands_for_another_member(g_node& node, g_node& from, g_node& to) {
+    if (&node == &from || &node == &to) return false;
     if (another_member_of_their_bodies(node, from, to)) return true;
     return static_cast<bool>(own_links(node).first_where([&](link twin) {
         return twin.constraint->bundle && twin->proxied_node() == &node &&
