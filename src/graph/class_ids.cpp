@@ -113,30 +113,6 @@ bool same_geometry_by_ids(const g_node& a, const g_node& b) {
     return (is_parametric_kind(a.kind()) || a.is_set()) && &a == &b;
 }
 
-int class_id_for_d_type(const g_node& node, d_type type) {
-    switch (type) {
-    case d_type::concentric: return node.location_id();
-    case d_type::parallel: return node.direction_id();
-    case d_type::identical: return node.cluster_id();
-    case d_type::equal_radius:
-    case d_type::equal_major_radius: return node.radius_id();
-    case d_type::equal_minor_radius: return node.minor_radius_id();
-    default: return 0;
-    }
-}
-
-void set_class_id_for_d_type(g_node& node, d_type type, int id) {
-    switch (type) {
-    case d_type::concentric: return node.set_location_id(id);
-    case d_type::parallel: return node.set_direction_id(id);
-    case d_type::identical: return node.set_cluster_id(id);
-    case d_type::equal_radius:
-    case d_type::equal_major_radius: return node.set_radius_id(id);
-    case d_type::equal_minor_radius: return node.set_minor_radius_id(id);
-    default: return;
-    }
-}
-
 int kind_class_id(const g_node& node) {
     return placed_by_point(node) ? node.location_id() : placed_by_direction(node) ? node.direction_id() : 0;
 }

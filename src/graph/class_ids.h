@@ -55,9 +55,33 @@ bool same_position_by_ids(const g_node& a, const g_node& b);
 // Concentric points and circles, identical lines and ellipses, or one and the same curve or set.
 bool same_geometry_by_ids(const g_node& a, const g_node& b);
 
-// The id that a concentric, parallel, identical or equal-radius constraint keeps; 0 for other types.
-int class_id_for_d_type(const g_node& node, d_type type);
-void set_class_id_for_d_type(g_node& node, d_type type, int id);
+// The id that a concentric, parallel, identical or equal-radius constraint keeps; 0 for other types. A
+// numbering asks it of every node that it reaches, with the type fixed for the whole walk, so it is written
+// out here.
+inline int class_id_for_d_type(const g_node& node, d_type type) {
+    switch (type) {
+    case d_type::concentric: return node.location_id();
+    case d_type::parallel: return node.direction_id();
+    case d_type::identical: return node.cluster_id();
+    case d_type::equal_radius:
+    case d_type::equal_major_radius: return node.radius_id();
+    case d_type::equal_minor_radius: return node.minor_radius_id();
+    default: return 0;
+    }
+}
+
+inline void set_class_id_for_d_type(g_node& node, d_type type, int id) {
+    switch (type) {
+    case d_type::concentric: return node.set_location_id(id);
+    case d_type::parallel: return node.set_direction_id(id);
+    case d_type::identical: return node.set_cluster_id(id);
+    case d_type::equal_radius:
+    case d_type::equal_major_radius: return node.set_radius_id(id);
+    case d_type::equal_minor_radius: return node.set_minor_radius_id(id);
+    default: return;
+    }
+}
+
 // The location id of a point or circle, the direction id of a line; 0 for curves.
 int kind_class_id(const g_node& node);
 

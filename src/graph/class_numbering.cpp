@@ -4,6 +4,7 @@
 #include "graph/class_numbering.h"
 
 #include "foundation/heap_sort.h"
+#include "foundation/inlined.h"
 #include "foundation/small_map.h"
 #include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
@@ -238,7 +239,7 @@ private:
         // One walk of the ring finds what binds the node for good and the constraints to cross. Nothing
         // until the steps are taken changes the ring.
         ring_edges bound, crossings, bound_at_back, crossings_at_back;
-        for_each_attached_from_both_ends(node, [&](half_edge& edge, bool from_back) {
+        for_each_attached_from_both_ends(node, [&](half_edge& edge, bool from_back) RKN_INLINED {
             if (!may_follow(edge)) return;
             const d_node& c = edge.constraint();
             if (!retired_ && binds_for_good(edge)) (from_back ? bound_at_back : bound).push_back(&edge);

@@ -1,5 +1,6 @@
 #include "resolution/cluster_recogniser.h"
 
+#include "foundation/inlined.h"
 #include "graph/class_ids.h"
 #include "graph/dimensions/dimension_data.h"
 #include "graph/edge_walk.h"
@@ -352,7 +353,7 @@ struct cluster_balance {
 void count_member(const g_node& member, cluster_relation relation, const collected_cluster& cluster,
                   cluster_balance& balance, edge_stack& leaving) {
     const bool radius_open = circle_radius_open(member);
-    cluster.for_each_edge_that_counts(member, [&](half_edge& edge) {
+    cluster.for_each_edge_that_counts(member, [&](half_edge& edge) RKN_INLINED {
         d_node& constraint = edge.constraint();
         const g_node& other = constraint.far_end(edge);
         balance.parameter_edges += constraint.is(d_type::curve_parameter);

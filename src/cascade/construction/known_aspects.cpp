@@ -3,6 +3,7 @@
 #include "curves/measure/dependence.h"
 #include "curves/pairs/distance_angle.h"
 #include "curves/placement/edge_record.h"
+#include "foundation/inlined.h"
 #include "geometry/relations/carry.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
@@ -129,7 +130,7 @@ void knowledge::learn(node_ref node, known aspects) {
 // depend on the order in which the edges are met.
 void knowledge::offer_to_neighbours(g_node& node, known before, known now) {
     const bool newly_full = is_full(now, node.kind()) && !is_full(before, node.kind());
-    for_each_from_both_ends(node.all_edges(), [&](half_edge& edge, bool) {
+    for_each_from_both_ends(node.all_edges(), [&](half_edge& edge, bool) RKN_INLINED {
         const d_type type = edge.holder_type();
         const known aspect = handed_over(type);
         const bool hands = aspect != known::nothing ? has_any(now, aspect) && !has_any(before, aspect)
@@ -168,7 +169,7 @@ knowledge::gained_nodes knowledge::spread(g_node& start, known aspect, visited_n
     small_vector<visit, 16> visits;
     gained_nodes gained;
     // Whether the walk goes on from the node.
-    const auto arrive = [&](const step& at) {
+    const auto arrive = [&](const step& at) RKN_INLINED {
         g_node& node = *at.by.to;
         if (at.by && trial_set && is_anchor(node) && !node.is_moved() && !at.by.constraint->check_satisfied())
             return false;
@@ -186,7 +187,7 @@ knowledge::gained_nodes knowledge::spread(g_node& start, known aspect, visited_n
     // done. The steps wait on one stack of the walk's own, where `depth_first` would make a list at each
     // node.
     small_vector<step, 16> waiting;
-    const auto wait_for_steps = [&](g_node& from) {
+    const auto wait_for_steps = [&](g_node& from) RKN_INLINED {
         const int first = waiting.size();
         for (half_edge& edge : from.attached_edges())
             if (carries(edge.constraint(), aspect) && !reached.contains(edge.far_node()))

@@ -121,9 +121,6 @@ std::vector<g_node*> bundle_of(node_ref node) {
     return {nodes.oldest_first().begin(), nodes.oldest_first().end()};
 }
 
-bool visited_nodes::contains(node_ref node) const { return node && marked_.is_set(*node); }
-bool visited_nodes::add(node_ref node) { return node && marked_.set(*node); }
-
 void visited_nodes::add_bundle(node_ref node) {
     if (node) mark_component(*node, marked_);
 }

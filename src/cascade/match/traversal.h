@@ -44,9 +44,10 @@ std::vector<g_node*> bundle_of(node_ref node);
 // Nodes that a pass has dealt with. It holds one of the traversal marks, and clears it when it goes.
 class visited_nodes {
 public:
-    bool contains(node_ref node) const;
+    // Asked at every step of the walks of the rules, so written out here.
+    bool contains(node_ref node) const { return node && marked_.is_set(*node); }
     // Whether the node is new.
-    bool add(node_ref node);
+    bool add(node_ref node) { return node && marked_.set(*node); }
     void add_bundle(node_ref node);
 
 private:

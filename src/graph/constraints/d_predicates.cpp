@@ -46,12 +46,6 @@ bool is_zero(double x) { return std::abs(x) < res_zero; }
 
 bool is_angular_d_node(d_node_base& node) { return node.is_d_node() && node.as_d_node()->is_angular(); }
 
-bool is_line_line_constraint(const d_node& edge) {
-    return edge.measure_kind() == d_type::distance && edge.first().is_line() && edge.second().is_line();
-}
-
-bool is_shared_value_edge(const d_node& edge, d_type type) { return edge.is(type) && edge.value_link(); }
-
 bool is_pnode_curve_length_edge(const d_node& edge) {
     const p_node* parameter = edge.is(d_type::curve_parameter) ? p_node_at(edge.first_edge()) : nullptr;
     return parameter && parameter->constraint().is(d_type::curve_length);

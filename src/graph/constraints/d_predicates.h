@@ -11,10 +11,15 @@ namespace rkn {
 // ---- What it is
 
 bool is_angular_d_node(d_node_base& node);
-// A distance, coincidence or tangency between two lines.
-bool is_line_line_constraint(const d_node& edge);
+// A distance, coincidence or tangency between two lines. The rules and the walks ask it of nearly every
+// constraint that they meet, as they do the next, so both are written out here.
+inline bool is_line_line_constraint(const d_node& edge) {
+    return edge.measure_kind() == d_type::distance && edge.first().is_line() && edge.second().is_line();
+}
 // Has the given type and takes its value from a shared unknown.
-bool is_shared_value_edge(const d_node& edge, d_type type);
+inline bool is_shared_value_edge(const d_node& edge, d_type type) {
+    return edge.is(type) && edge.value_link();
+}
 inline bool is_shared_distance(const d_node& edge) { return is_shared_value_edge(edge, d_type::distance); }
 inline bool is_shared_parameter(const d_node& edge) {
     return is_shared_value_edge(edge, d_type::curve_parameter);
