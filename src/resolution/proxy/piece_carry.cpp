@@ -190,6 +190,48 @@ bool sits_on_fixed_original(const g_node& copy) {
     return original.is_fixed_geometry() && !original.is_moved() && copy_sits_on(copy, original);
 }
 
+// How far the motion takes a line across itself, and by how much it turns it.
+struct line_moved {
+    double across, turn;
+};
+
+line_moved across_and_turn(const internal_geometry& line, const transform& motion) {
+    const vec2 at = line.line_point(), direction = line.line_direction();
+    return {std::abs(cross(motion.apply_point(at) - at, direction)),
+            std::abs(cross(motion.apply_direction(direction), direction))};
+}
+
+// The part of a drag's carry that a rigid set, held on fixed lines by copies of them that sit there, can
+// take, where the carry would take a copy across its line, or turn it, by less than the resolution and past
+// the rounding of its place: a slide along those lines, or nothing where two of them cross. Each call of a
+// drag starts such a copy on its line again while the rest of the set keeps the carry, so calls that each
+// carried the set so little across would walk it off its line by that much at every call. A carry past the
+// resolution is left whole, for the checks of the copies to judge.
+std::optional<transform> slide_along_fixed_lines(const std::vector<g_node*>& met, const transform& motion) {
+    const internal_geometry* first = nullptr;
+    bool across = false, crossing = false;
+    for (const g_node* copy : met) {
+        if (!copy->is_line() || !sits_on_fixed_original(*copy)) continue;
+        const partition* part = copy->owner_partition();
+        if (!part || !is_drag(part->kind)) continue;
+        const internal_geometry& line = copy->geometry();
+        const line_moved moved = across_and_turn(line, motion);
+        if (moved.across > res_linear() || moved.turn > res_angular()) return std::nullopt;
+        const double unit = start_rounding * res_epsilon;
+        across = across || moved.turn > unit ||
+                 moved.across >
+                     unit * std::max(reach_of_place(line.line_point()), extent_of(motion.translation()));
+        if (!first)
+            first = &line;
+        else if (!directions_parallel(*first, line))
+            crossing = true;
+    }
+    if (!across) return std::nullopt;
+    if (crossing) return transform{};
+    const vec2 at = first->line_point(), along = first->line_direction();
+    return transform::translation_by(dot(motion.apply_point(at) - at, along) * along);
+}
+
 // A copy outside any set that stands for geometry the walk leaves where it is, as a set's copy of a control
 // point of its spline that another set owns: the walk may carry the copy, but not what it stands for, and the
 // set that the copy holds must stay on that.
@@ -351,6 +393,12 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
                                  how.quality);
         probe.only_look();
         walk(probe);
+        if (const std::optional<transform> slide =
+                slide_along_fixed_lines(probe.set_copies_met(), how.motion)) {
+            piece_motion along = how;
+            along.motion = *slide;
+            return carry_piece(along, bound);
+        }
         sets.held_back = probe.met_set_member_left_unchanged();
         if (sets.held_back) return sets;
         // A rigid set cannot take the scale: carried, it would lose its shape, and left, it would part from
