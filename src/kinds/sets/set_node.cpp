@@ -45,7 +45,9 @@ void set_g_node::reset_internal_geometry() {
 // A copy goes, and its original comes back to the set that the original belongs to. One that no set of the
 // host names is this set's own where the engine made it, or put it in this set that the engine made; the
 // host's geometry that a copy stood for in a set of the host's, as a spline's control point that the set
-// does not list, was never the set's, and stays where it is.
+// does not list, was never the set's, and stays where it is. So too where a split merged that copy back and
+// handed the geometry the copy's place in the set: the place was for that solve, and kept, it would make the
+// geometry a member at the next evaluation.
 void set_g_node::restore_originals() {
     for (const g_node* proxy : members.snapshot()) {
         if (!proxy->stands_in()) continue;
@@ -57,6 +59,14 @@ void set_g_node::restore_originals() {
         if (proxy->fixity == fixed_state::frozen && original.fixity == fixed_state::free)
             original.set_fixity(fixed_state::frozen);
     }
+    if (is_internal()) return;
+    bool handed_back = false;
+    for (g_node* member : members.snapshot())
+        if (!member->stands_in() && !member->is_internal() && !member->dependants.set) {
+            member->move_to(owner_partition()->unknown_list);
+            handed_back = true;
+        }
+    if (handed_back) recount_fixed_members();
 }
 
 void set_g_node::use_original_control_points() {
