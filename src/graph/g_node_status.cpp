@@ -262,10 +262,31 @@ private:
             return true;
         }
         const geometry_copy where_the_solve_left_it(original.geometry());
+        const std::vector<g_node*> alongside = copies_standing_with(original);
         original.refresh_mode_transform(true);
         if (geometries_identical(where_the_solve_left_it, original.geometry())) return false;
+        for (g_node* copy : alongside) copy->refresh_mode_transform(true);
         note_taken_back_by_a_failure(original);
         return true;
+    }
+    // The copies outside any set that stand for the geometry where it stands, where the pass has moved
+    // neither yet: in a drag's later call both still stand at the drag's start, which is not where the host
+    // has them, and going back takes the geometry to where the host has it. A copy left behind there would
+    // part from what it stands for by the last call's motion, and what places the two as one body would place
+    // each by that much apart.
+    static std::vector<g_node*> copies_standing_with(const g_node& original) {
+        std::vector<g_node*> copies;
+        const auto unmoved = [](const g_node& node) {
+            return std::as_const(node.geometry()).mode_record().is_negligible();
+        };
+        if (!original.has_sub_nodes() || !unmoved(original)) return copies;
+        for (g_node* proxy : original.sub_nodes()) {
+            if (proxy->parent_set() || proxy->is_parameter_like() || !unmoved(*proxy) ||
+                !geometries_identical(proxy->geometry(), original.geometry()))
+                continue;
+            copies.push_back(proxy);
+        }
+        return copies;
     }
     // The fixed geometry that the host moved, for which copies stand in the set, goes back with it, and takes
     // its own set back with it.
