@@ -71,15 +71,28 @@ bool known_only_through(const link& identity, const construction_run& run) {
 // identity's own twin: the way from that twin to what the run knows leads into the set and out again through
 // this identity. Members of the set count for nothing on that way, as the set is known only as it was placed.
 // Where a constraint from outside the sets acts on that twin, pruning the identity would part the two twins,
-// and the set would go with the one and leave the other; where none does, nothing can draw them apart.
+// and the set would go with the one and leave the other; where none does, nothing can draw them apart. A twin
+// in another set is drawn as well by what acts on the geometry that identities make one with it, fixed
+// geometry among it: that set goes where its own ties take it.
 bool placed_onto_twin_known_through(set_g_node& set, const link& identity, const construction_run& run) {
+    const auto other_identity = [&](link next) {
+        return next.constraint->bundle && next.constraint != identity.constraint;
+    };
     const auto acted_on = [](g_node& twin) {
         return std::ranges::any_of(twin.attached_edges(), [](half_edge& side) {
             return !side.constraint().bundle && !side.constraint().retired && !set_of(side.far_node());
         });
     };
+    // Fixed geometry that identities make one with the twin holds it where it stands, and draws it as well.
+    const auto drawn = [&](g_node& reached) {
+        return acted_on(reached) || (is_anchor(reached) && !set_of(reached));
+    };
+    // A member of another set that the run does not fully know stands where a tie of that set put it, and is
+    // known no better than the twin of that tie: the way goes on through the set's own identities.
     const auto source = [&](g_node& reached) {
-        return set_of(reached) != &set && known_beyond_identities(reached, run);
+        g_node* home = set_of(reached);
+        if (home == &set || (home && home != run.trial_set && !run.fully_knows(*home))) return false;
+        return known_beyond_identities(reached, run);
     };
     const auto sourced = [&](g_node& twin, bool through_identity) {
         const auto step = [&](link next) {
@@ -89,10 +102,12 @@ bool placed_onto_twin_known_through(set_g_node& set, const link& identity, const
     };
     for (g_node* member : members_of_set(set))
         for (link placing : own_links(member)) {
+            g_node& twin = *placing.to;
             if (placing.constraint == identity.constraint || !placing.constraint->bundle ||
-                !run.use_of(placing).spent || set_of(*placing.to) == &set || !acted_on(*placing.to))
+                !run.use_of(placing).spent || set_of(twin) == &set ||
+                !(acted_on(twin) || (set_of(twin) && find_path(twin, other_identity, drawn).has_value())))
                 continue;
-            if (!sourced(*placing.to, false) && sourced(*placing.to, true)) return true;
+            if (!sourced(twin, false) && sourced(twin, true)) return true;
         }
     return false;
 }

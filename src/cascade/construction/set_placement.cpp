@@ -38,6 +38,49 @@ bool unmet_constraint_on_the_way(const std::vector<g_node*>& way, const g_node& 
     return false;
 }
 
+// Whether the set of the copy holds, on the copy's spot, another point that stands for fixed geometry. The
+// spot then stays, and so does every copy on it.
+bool keeps_fixed_geometry_on_the_spot_of(const g_node& copy) {
+    return std::ranges::any_of(*copy.parent_set()->member_list(), [&](const g_node& member) {
+        return &member != &copy && member.original_node().is_fixed() && member.is_point() &&
+               points_coincide(member.geometry(), copy.geometry());
+    });
+}
+
+// The rigid sets that hold the geometry or a copy that an identity ties to it.
+small_vector<const g_node*, 4> rigid_sets_holding(const g_node& geometry) {
+    small_vector<const g_node*, 4> sets;
+    const auto add = [&](const g_node& node) {
+        const g_node* set = node.parent_set();
+        if (set && set->is(geometry_kind::set) && std::find(sets.begin(), sets.end(), set) == sets.end())
+            sets.push_back(set);
+    };
+    add(geometry);
+    for (const half_edge& tie : geometry.attached_edges())
+        if (tie.constraint().bundle && !tie.constraint().retired) add(tie.far_node());
+    return sets;
+}
+
+// Whether a constraint other than a tie that is not met joins geometry of the way, leaving out the copy, to
+// geometry that one rigid set holds with it. The set cannot give way to it, so the analysis finds that set
+// over defined and leaves it where it stands, and the way's geometry with it: what the way makes one with
+// the copy then holds no longer. Where the copy's spot is held by fixed geometry, it stays all the same.
+bool unmet_within_a_rigid_set_on_the_way(const std::vector<g_node*>& way, const g_node& copy) {
+    if (keeps_fixed_geometry_on_the_spot_of(copy)) return false;
+    for (g_node* node : way) {
+        if (node == &copy) continue;
+        const small_vector<const g_node*, 4> holding = rigid_sets_holding(*node);
+        if (holding.empty()) continue;
+        for (half_edge& side : node->attached_edges()) {
+            d_node& constraint = side.constraint();
+            if (constraint.bundle || constraint.retired || constraint.check_satisfied()) continue;
+            for (const g_node* set : rigid_sets_holding(side.far_node()))
+                if (std::find(holding.begin(), holding.end(), set) != holding.end()) return true;
+        }
+    }
+    return false;
+}
+
 // Whether a point that an identity ties to another copy on the copy's spot has a distance to a point on the
 // way. The set cannot part copies on one spot, and the way makes that point one with the spot as well: the
 // distance then asks apart what the set holds together, or repeats it, and either way the analysis finds the
@@ -52,11 +95,7 @@ bool holds_apart_what_the_set_keeps_on_one_spot(const std::vector<g_node*>& way,
             return tie.constraint().bundle && !tie.constraint().retired && on_the_spot(tie.far_node());
         });
     };
-    // Where the set holds fixed geometry on the spot, the spot stays, and so does every copy on it.
-    if (std::ranges::any_of(*copy.parent_set()->member_list(), [&](const g_node& member) {
-            return member.original_node().is_fixed() && on_the_spot(member);
-        }))
-        return false;
+    if (keeps_fixed_geometry_on_the_spot_of(copy)) return false;
     for (g_node* node : way) {
         if (!node->is_point()) continue;
         for (half_edge& side : node->attached_edges()) {
@@ -91,7 +130,7 @@ bool ties_copy_to_an_over_defined_bundle(const link& identity) {
         if (twin.parent_set() == copy.parent_set()) {
             std::vector<g_node*> way{identity.to};
             walk.for_each_step([&](half_edge& step) { way.push_back(&step.far_node()); });
-            if (unmet_constraint_on_the_way(way, copy) ||
+            if (unmet_constraint_on_the_way(way, copy) || unmet_within_a_rigid_set_on_the_way(way, copy) ||
                 holds_apart_what_the_set_keeps_on_one_spot(way, copy))
                 return true;
         }
