@@ -21,6 +21,8 @@ keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direc
                                        bool spare_invariant, mode_result quality)
     : motion_(motion), keeps_direction_(keeps_direction), pivot_(pivot),
       translation_(spare_invariant && motion.is_translation(precision::rounding) && motion.cos > 0),
+      turns_(!transform{.cos = motion.cos, .sin = motion.sin}.is_translation(precision::rounding) ||
+             motion.cos < 0),
       keeps_sizes_(motion.scale_is_one(precision::rounding) && motion.offset0_negligible() &&
                    motion.offset1_negligible()),
       quality_(quality) {}
@@ -245,9 +247,12 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (at_pivot) return false;
     if (node.is(geometry_kind::set) && !motion_.scale_is_one(precision::rounding)) rigid_set_scaled_ = true;
     // A member reached inside its set brings the set along: a copy that stands in it for geometry outside,
-    // or a control point that another set's spline holds through a copy of its own.
+    // or a control point that another set's spline holds through a copy of its own. So does a member reached
+    // over an angular constraint while the motion turns: the set takes its direction from the geometry that
+    // the walk is turning, and left behind it would keep the old one.
     if (g_node* set = node.parent_set()) {
-        if (node.stands_in() || has_copy_in_another_set(node)) carried_sets_.insert(set);
+        if (node.stands_in() || has_copy_in_another_set(node) || &node == reached_by_an_angle_)
+            carried_sets_.insert(set);
     } else if (!looking_) {
         if (node.stands_in() && node.proxy_flag() && node.proxied_node() && node.proxied_node()->parent_set())
             placed_copies_carried_.push_back(&node);
@@ -260,6 +265,12 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
 }
 
 bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
+    const bool crossed = crosses(edge);
+    reached_by_an_angle_ = crossed && turns_ && edge.constraint().is_angular() ? &edge.far_node() : nullptr;
+    return crossed;
+}
+
+bool keyed_walk_visitor::crosses(half_edge& edge) {
     d_node& constraint = edge.constraint();
     if (edge.both_detached() || constraint.is(d_type::curve_parameter)) return false;
     // A retired constraint holds by others and ties nothing by itself, and geometry that the pass leaves

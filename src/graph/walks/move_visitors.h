@@ -61,6 +61,7 @@ public:
     const std::vector<g_node*>& placed_copies_carried() const { return placed_copies_carried_; }
 
 private:
+    bool crosses(half_edge& edge);
     void note_fixed_hold(const g_node& node);
     bool copy_of_geometry_a_failure_took_back(const g_node& copy) const;
     void add_welded_twins(const g_node& held);
@@ -73,9 +74,12 @@ private:
     // The sets that hold a copy which the walk has reached: the copy's place in its set is the set's place.
     pointer_set<g_node> carried_sets_;
     const pointer_set<g_node>* sets_the_walk_carries_ = nullptr;
+    // The node at the far end of the angular constraint that the walk has just crossed, if it has.
+    const g_node* reached_by_an_angle_ = nullptr;
     // The copies, outside sets, that stand for other geometry and that the walk has carried.
     pointer_set<g_node> copies_moved_;
     bool translation_;
+    bool turns_;
     bool keeps_sizes_;
     mode_result quality_;
     bool looking_ = false;

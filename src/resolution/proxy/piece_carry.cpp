@@ -312,6 +312,14 @@ struct copy_beside {
     const g_node* bound;
 };
 
+// A copy within the resolution of both the bound copy and the geometry they stand for lies beside the bound
+// copy only as that geometry does: nearer the geometry, it has been put there already, and the motion that
+// brings the bound copy onto it would carry it off.
+bool on_the_source_already(const g_node& copy, const g_node& bound_copy, const g_node& source) {
+    const vec2 at = copy.geometry().point_point();
+    return distance(at, source.geometry().point_point()) < distance(at, bound_copy.geometry().point_point());
+}
+
 void add_copies_beside(const g_node& bound_copy, std::vector<copy_beside>& found) {
     const g_node* own_set = bound_copy.parent_set();
     const g_node* source = bound_copy.proxied_node();
@@ -319,7 +327,9 @@ void add_copies_beside(const g_node& bound_copy, std::vector<copy_beside>& found
     for_each_copy_of(*source, [&](g_node& copy) {
         const g_node* set = copy.parent_set();
         if (!set || set == own_set || !copy.is_point() || set->is_fixed_or_frozen()) return;
-        if (points_coincide(copy.geometry(), bound_copy.geometry())) found.push_back({&copy, &bound_copy});
+        if (points_coincide(copy.geometry(), bound_copy.geometry()) &&
+            !on_the_source_already(copy, bound_copy, *source))
+            found.push_back({&copy, &bound_copy});
     });
 }
 
