@@ -29,7 +29,7 @@ const char* node_status_name(node_status status, bool abbreviated) {
     return names[static_cast<std::size_t>(status)];
 }
 
-partition* element_ring::owner_partition() const { return node_ ? node_->owner_partition() : partition_; }
+partition* element_ring::partition_of_owner_node() const { return node_->owner_partition(); }
 
 void element_ring::unlink_members() {
     while (!empty()) static_cast<graph_element*>(first_member())->unlink();

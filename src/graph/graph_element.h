@@ -30,13 +30,16 @@ public:
     explicit element_ring(partition* owner) : partition_(owner) {}
     explicit element_ring(g_node& owner) : node_(&owner) {}
 
-    partition* owner_partition() const;
+    // Inline for the lists of a partition, the owners of nearly every node and constraint that is asked.
+    partition* owner_partition() const { return node_ ? partition_of_owner_node() : partition_; }
     g_node* owner_node() const { return node_; }
 
     // Erases the members, first to last, through their `unlink`.
     void unlink_members();
 
 private:
+    partition* partition_of_owner_node() const;
+
     partition* partition_ = nullptr;
     g_node* node_ = nullptr;
 };

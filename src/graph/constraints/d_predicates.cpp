@@ -90,13 +90,21 @@ bool held_by_its_set(d_node& edge) {
 
 bool d_node::group_internal_logical() { return !is_length(*this) && ends_in_same_group(); }
 
+namespace {
+
+// A constraint's partition is that of its list, as for any element but a radius: read without a virtual call,
+// as these are asked of nearly every constraint.
+const partition* partition_of_constraint(const d_node& edge) { return edge.graph_element::owner_partition(); }
+
+} // namespace
+
 bool is_internal_constraint(const d_node& edge) {
-    const partition* part = edge.owner_partition();
+    const partition* part = partition_of_constraint(edge);
     return !part || !edge.is_in(part->constraint_list);
 }
 
 bool in_extra_constraint_list(const d_node& edge) {
-    const partition* part = edge.owner_partition();
+    const partition* part = partition_of_constraint(edge);
     return part && edge.is_in(part->autodim_constraint_list);
 }
 
