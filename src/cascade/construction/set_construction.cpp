@@ -21,11 +21,15 @@ bool reaches_fixed_outside_set(g_node& node, const g_node& set) {
     return is_anchor(node) || find_path(node, crosses, [](g_node& reached) { return is_anchor(reached); });
 }
 
+// A step of a walk over the identities other than the given one.
+auto over_identities_other_than(const link& identity) {
+    return
+        [&identity](link step) { return step.constraint != identity.constraint && step.constraint->bundle; };
+}
+
 // Whether the two ends of an identity are one geometry through other identities too.
 bool identical_without(const link& identity) {
-    const auto other_identity = [&](link step) {
-        return step.constraint != identity.constraint && step.constraint->bundle;
-    };
+    const auto other_identity = over_identities_other_than(identity);
     return find_path(*identity.from, other_identity, [&](g_node& reached) { return &reached == identity.to; })
         .has_value();
 }
@@ -58,9 +62,7 @@ bool known_only_through(const link& identity, const construction_run& run) {
     g_node& twin = *identity.to;
     // The walk tests only the nodes that it enters, not the one that it starts from.
     if (known_beyond_identities(twin, run)) return false;
-    const auto other_identity = [&](link step) {
-        return step.constraint != identity.constraint && step.constraint->bundle;
-    };
+    const auto other_identity = over_identities_other_than(identity);
     const auto known_otherwise = [&](g_node& one_with_twin) {
         return known_beyond_identities(one_with_twin, run);
     };
@@ -75,9 +77,7 @@ bool known_only_through(const link& identity, const construction_run& run) {
 // in another set is drawn as well by what acts on the geometry that identities make one with it, fixed
 // geometry among it: that set goes where its own ties take it.
 bool placed_onto_twin_known_through(set_g_node& set, const link& identity, const construction_run& run) {
-    const auto other_identity = [&](link next) {
-        return next.constraint->bundle && next.constraint != identity.constraint;
-    };
+    const auto other_identity = over_identities_other_than(identity);
     const auto acted_on = [](g_node& twin) {
         return std::ranges::any_of(twin.attached_edges(), [](half_edge& side) {
             return !side.constraint().bundle && !side.constraint().retired && !set_of(side.far_node());

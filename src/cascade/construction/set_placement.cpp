@@ -61,9 +61,16 @@ small_vector<const g_node*, 4> rigid_sets_holding(const g_node& geometry) {
     return sets;
 }
 
+// Whether one of the given rigid sets holds the geometry.
+bool held_by_one_of(const g_node& geometry, const small_vector<const g_node*, 4>& sets) {
+    return std::ranges::any_of(rigid_sets_holding(geometry), [&](const g_node* set) {
+        return std::find(sets.begin(), sets.end(), set) != sets.end();
+    });
+}
+
 // Whether a constraint other than a tie that is not met joins geometry of the way, leaving out the copy, to
 // geometry that one rigid set holds with it. The set cannot give way to it, so the analysis finds that set
-// over defined and leaves it where it stands, and the way's geometry with it: what the way makes one with
+// over-defined and leaves it where it stands, and the way's geometry with it: what the way makes one with
 // the copy then holds no longer. Where the copy's spot is held by fixed geometry, it stays all the same.
 bool unmet_within_a_rigid_set_on_the_way(const std::vector<g_node*>& way, const g_node& copy) {
     if (keeps_fixed_geometry_on_the_spot_of(copy)) return false;
@@ -74,8 +81,7 @@ bool unmet_within_a_rigid_set_on_the_way(const std::vector<g_node*>& way, const 
         for (half_edge& side : node->attached_edges()) {
             d_node& constraint = side.constraint();
             if (constraint.bundle || constraint.retired || constraint.check_satisfied()) continue;
-            for (const g_node* set : rigid_sets_holding(side.far_node()))
-                if (std::find(holding.begin(), holding.end(), set) != holding.end()) return true;
+            if (held_by_one_of(side.far_node(), holding)) return true;
         }
     }
     return false;

@@ -74,7 +74,8 @@ private:
     // The sets that hold a copy which the walk has reached: the copy's place in its set is the set's place.
     pointer_set<g_node> carried_sets_;
     const pointer_set<g_node>* sets_the_walk_carries_ = nullptr;
-    // The node at the far end of the angular constraint that the walk has just crossed, if it has.
+    // The node at the far end of the angular constraint that the walk has just crossed, if it has. The walk
+    // enters the far node right after it accepts the constraint, so `visit_node` reads this for that step.
     const g_node* reached_by_an_angle_ = nullptr;
     // The copies, outside sets, that stand for other geometry and that the walk has carried.
     pointer_set<g_node> copies_moved_;
