@@ -203,6 +203,8 @@ private:
     }
 
     // Takes the step, then takes back half of what is left of it until the error is no larger than before.
+    // When no part of it helps, the unknowns go back to where the step began, so that the residual that
+    // the final test reads is that of the place the solve had reached, not of a part of a step it refused.
     bool back_track(std::vector<double>& step, int tries) {
         for (int attempt = 0; attempt < tries; ++attempt) {
             apply_step_to_members(sub_, step);
@@ -215,6 +217,15 @@ private:
             if (sub_.has_external_profile) undo_radius_reflections(sub_, step);
             scale_step(step, attempt == 0 ? -0.5 : 0.5);
             if (sub_.has_external_profile) reflect_radius_steps(sub_, step);
+        }
+        // The last try left the unknowns at minus twice the step that would come next.
+        if (tries > 0) {
+            if (sub_.has_external_profile) undo_radius_reflections(sub_, step);
+            scale_step(step, 2.0);
+            if (sub_.has_external_profile) reflect_radius_steps(sub_, step);
+            apply_step_to_members(sub_, step);
+            tell(&equation::refresh_parameters);
+            measure();
         }
         return false;
     }

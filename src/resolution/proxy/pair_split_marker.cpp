@@ -289,6 +289,7 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     if (found && moves) {
         carried = carry_piece(how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
         if (!carried.held_back && request.mark_changed) mark_changed();
+        if (carried.slid && !carried.held_back) bring_sources_onto_slid_copies(motion, *carried.slid);
     }
     // A source that has changed, though it came back to its place, may move again in a later pass of the
     // drag, which must then carry the set with it.
@@ -300,6 +301,20 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
             keep_set_shape(*members, how);
     demote_resolved();
     return landed;
+}
+
+// A drag's carry that kept only the slide along the fixed lines holding the set has left each copy short of
+// its source by the part across them, less than the resolution. The free source follows its copy: left
+// where the drag put it, it would start the next call's copy off the set's shape by that much, and the calls
+// would walk it off the set.
+void pair_split_marker::bring_sources_onto_slid_copies(const transform& motion, const transform& slide) {
+    if (!motion.is_translation(precision::rounding) || !slide.is_translation(precision::rounding)) return;
+    const transform back = transform::translation_by(slide.translation() - motion.translation());
+    for (int i = 0; i < 2; ++i) {
+        if (!(i == 0 ? first_is_copy_ : second_is_copy_)) continue;
+        g_node& source = *proxied_at(i);
+        if (!source.is_held_geometry()) source.compose_transform(back, true);
+    }
 }
 
 const g_node* pair_split_marker::shared_node() const {

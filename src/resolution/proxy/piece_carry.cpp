@@ -407,7 +407,9 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
                 slide_along_fixed_lines(probe.set_copies_met(), how.motion)) {
             piece_motion along = how;
             along.motion = *slide;
-            return carry_piece(along, bound);
+            carried_sets slid = carry_piece(along, bound);
+            slid.slid = *slide;
+            return slid;
         }
         sets.held_back = probe.met_set_member_left_unchanged();
         if (sets.held_back) return sets;

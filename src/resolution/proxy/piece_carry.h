@@ -8,6 +8,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace rkn {
@@ -41,6 +42,9 @@ struct carried_sets {
     bool held_back = false;
     // Each set that the motion carried has kept its place against the geometry that its copies stand for.
     bool kept_in_place = true;
+    // The motion by which the piece went, where a drag's carry kept only its slide along the fixed lines that
+    // hold a rigid set it met.
+    std::optional<transform> slid;
 };
 
 // A copy in a set that a carry took off the member of another set that it sat on, while the pass left that

@@ -129,6 +129,8 @@ private:
     bool copies_have_landed(bool moved, const carried_sets& carried);
     // Whether the carry has taken the scalable set of a copy off a fixed point that it holds.
     bool carried_off_fixed_points() const;
+    // Brings the free sources onto their copies, which the carry took by `slide` in place of `motion`.
+    void bring_sources_onto_slid_copies(const transform& motion, const transform& slide);
     node_stack ends_of_both_sides() const;
     g_node& first_;
     g_node& second_;
