@@ -496,10 +496,6 @@ bool same_ends(const structure_node& a, const structure_node& b) {
 
 } // namespace
 
-bool joins_by(const d_node& constraint, cluster_relation relation) {
-    return d_end_test_by_kind(constraint, relation);
-}
-
 bool collect_rigid_cluster(g_node& node, cluster_relation relation, node_set& mark, node_stack& nodes) {
     return cluster_walk(node, relation, false, mark, nodes, [](const g_node&) { return true; }).run();
 }

@@ -3,6 +3,7 @@
 // Finds rigid clusters: nodes that one relation holds together, with few enough constraints leaving them to
 // be placed as one body.
 
+#include "graph/constraints/d_predicates.h"
 #include "graph/g_node.h"
 
 namespace rkn {
@@ -24,7 +25,10 @@ bool constraints_are_dependent(half_edge& a, half_edge& b);
 // variables.
 bool has_shared_variable_or_unknown(const edge_stack& edges);
 
-// Whether the constraint holds its ends together by the relation.
-bool joins_by(const d_node& constraint, cluster_relation relation);
+// Whether the constraint holds its ends together by the relation. The cluster walks ask it of every
+// constraint that they pass.
+[[gnu::always_inline]] inline bool joins_by(const d_node& constraint, cluster_relation relation) {
+    return d_end_test_by_kind(constraint, relation);
+}
 
 } // namespace rkn

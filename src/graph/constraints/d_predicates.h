@@ -68,7 +68,7 @@ inline bool ellipse_ends_only_concentric(const d_node& edge, bool or_single) {
 }
 
 // Whether the constraint itself holds its ends together in that way.
-inline bool d_end_test_by_kind(const d_node& edge, cluster_relation relation) {
+[[gnu::always_inline]] inline bool d_end_test_by_kind(const d_node& edge, cluster_relation relation) {
     switch (relation) {
     case cluster_relation::concentric:
         if (edge.is(d_type::concentric)) return ellipse_ends_only_concentric(edge, true);
