@@ -124,7 +124,9 @@ private:
 
         if (k >= first_late_step) tries_ = late_tries;
         if (move_along(*step, jacobian, tries_)) return next::step;
-        return switch_branch() ? next::step : next::final_test;
+        if (switch_branch()) return next::step;
+        if (tries_ > 0) take_back_refused_step(*step);
+        return next::final_test;
     }
 
     next give_up(solve_result result) {
@@ -203,8 +205,8 @@ private:
     }
 
     // Takes the step, then takes back half of what is left of it until the error is no larger than before.
-    // When no part of it helps, the unknowns go back to where the step began, so that the residual that
-    // the final test reads is that of the place the solve had reached, not of a part of a step it refused.
+    // When no part of it helps, the unknowns are left at the last part tried: a solve that goes on, on
+    // another branch, goes on from there.
     bool back_track(std::vector<double>& step, int tries) {
         for (int attempt = 0; attempt < tries; ++attempt) {
             apply_step_to_members(sub_, step);
@@ -218,16 +220,19 @@ private:
             scale_step(step, attempt == 0 ? -0.5 : 0.5);
             if (sub_.has_external_profile) reflect_radius_steps(sub_, step);
         }
-        // The last try left the unknowns at minus twice the step that would come next.
-        if (tries > 0) {
-            if (sub_.has_external_profile) undo_radius_reflections(sub_, step);
-            scale_step(step, 2.0);
-            if (sub_.has_external_profile) reflect_radius_steps(sub_, step);
-            apply_step_to_members(sub_, step);
-            tell(&equation::refresh_parameters);
-            measure();
-        }
         return false;
+    }
+
+    // Before the final test, the unknowns go back to where a step refused at every length began, so that
+    // the residual it reads is that of the place the solve had reached. The last try of the step left them
+    // at minus twice the part that would have come next.
+    void take_back_refused_step(std::vector<double>& step) {
+        if (sub_.has_external_profile) undo_radius_reflections(sub_, step);
+        scale_step(step, 2.0);
+        if (sub_.has_external_profile) reflect_radius_steps(sub_, step);
+        apply_step_to_members(sub_, step);
+        tell(&equation::refresh_parameters);
+        measure();
     }
 
     solve_result final_test() {
