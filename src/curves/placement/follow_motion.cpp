@@ -42,9 +42,7 @@ std::optional<vec2> shift_under(const transform& motion, const g_node& known) {
 } // namespace
 
 bool copy_moved_ahead_into(const g_node& known, const internal_geometry& to, transform& motion) {
-    if (!known.is_a(node_class::member_proxy) || known.binding_split() ||
-        &known.geometry() == &known.geometry().copy_source())
-        return false;
+    if (known.binding_split() || &known.geometry() == &known.geometry().copy_source()) return false;
     return recorded_motion_into(known.geometry(), to, motion);
 }
 

@@ -29,7 +29,8 @@ std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared)
 // A member proxy that no split binds to the node it stands for is where that node will be placed, by their
 // identity. Where the pass moves the proxy first (a rigid cluster may, before the node comes up), the proxy
 // is ahead of the node, and its own record is the motion to follow where the node's says that nothing has
-// moved yet. Written to `motion`; false where the known node is no such proxy or has not moved either.
+// moved yet. Asked only of a member proxy; written to `motion`, and false where a split binds it or it has
+// not moved either.
 bool copy_moved_ahead_into(const g_node& known, const internal_geometry& to, transform& motion);
 
 // far_geometry_motion, written to `motion`; false where there is none, and `motion` is then of no use.
@@ -39,7 +40,9 @@ bool copy_moved_ahead_into(const g_node& known, const internal_geometry& to, tra
     const g_node& known = edge.constraint().far_end(edge);
     const internal_geometry &from = known.geometry().copy_source(),
                             &to = edge.node().geometry().copy_source();
-    if (!recorded_motion_into(from, to, motion) && !copy_moved_ahead_into(known, to, motion)) return false;
+    if (!recorded_motion_into(from, to, motion) &&
+        !(known.is_a(node_class::member_proxy) && copy_moved_ahead_into(known, to, motion)))
+        return false;
     if (edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node())) return false;
     // A record may keep the scale of a set that its geometry belongs to, and a scale would size a circle or
     // an ellipse as much as an offset: the placed one follows with its centre alone, as a point there would.
