@@ -171,17 +171,10 @@ public:
                        carried_off_a_held_set(*tie.copy);
             };
             if (!parted_from_its_set(*kept.set) && std::ranges::none_of(kept.copies, left)) continue;
-            for (const kept_place& earlier : kept.places) {
-                internal_geometry& shape = earlier.node->geometry();
-                // In the incremental mode the record kept here was taken after the step had reset it, so
-                // it no longer says where the step began, which is where the current mode starts: the
-                // body goes back there, as geometry that a failure leaves unchanged does.
-                if (in_incremental_mode())
-                    shape.refresh_mode_transform(true);
-                else
-                    shape.mode_record() = earlier.record;
-                shape.set_side_buffer(earlier.tracked);
-            }
+            put_back(kept.places);
+            for (const sharing_set& other : kept.sharing)
+                if (!stands_where_its_original_lies(*other.tie.copy, *other.tie.point))
+                    put_back(other.places);
         }
     }
 
@@ -204,15 +197,37 @@ private:
                distance(shape.generic_point(coords::base), shape.generic_point()) >= res_linear();
     }
 
+    static void put_back(const std::vector<kept_place>& places) {
+        for (const kept_place& earlier : places) {
+            internal_geometry& shape = earlier.node->geometry();
+            // In the incremental mode the record kept here was taken after the step had reset it, so it no
+            // longer says where the step began, which is where the current mode starts: the body goes back
+            // there, as geometry that a failure leaves unchanged does.
+            if (in_incremental_mode())
+                shape.refresh_mode_transform(true);
+            else
+                shape.mode_record() = earlier.record;
+            shape.set_side_buffer(earlier.tracked);
+        }
+    }
+
     // A copy that a set of a spline keeps of a control point outside that set.
     struct kept_copy {
         const g_node* copy;
         const g_node* point;
     };
+    // Another set of a spline that keeps a copy of a point of the body's set, as the set of another spline
+    // through that point does. It may follow the step or solve where the body stays, and then keeps its
+    // place; but where the body goes back and leaves it apart from the point, it goes back too.
+    struct sharing_set {
+        kept_copy tie;
+        std::vector<kept_place> places;
+    };
     struct body {
         const g_node* set;
         std::vector<kept_place> places;
         std::vector<kept_copy> copies = {};
+        std::vector<sharing_set> sharing = {};
     };
 
     void keep_body(g_node& set, g_node* dragged_member) {
@@ -243,7 +258,18 @@ private:
         if (!keeps_place_of(kept.places, set)) {
             keep_set_places(set, dragged, kept.places);
             keep_copies_of_points_elsewhere(set, dragged, kept);
+            keep_sets_sharing_points(set, dragged, kept);
         }
+    }
+
+    static void keep_sets_sharing_points(const g_node& set, const g_node* dragged, body& kept) {
+        for (const g_node& inside : *set.member_list())
+            for (g_node* copy : copies_in_sets_of_splines(inside)) {
+                g_node& other = *copy->parent_set();
+                if (keeps_place_of(kept.places, other)) continue;
+                kept.sharing.push_back({{copy, &inside}, {}});
+                keep_set_places(other, dragged, kept.sharing.back().places);
+            }
     }
 
     // The set of a spline keeps copies of the control points that other sets hold: following the step, it

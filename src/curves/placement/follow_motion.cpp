@@ -41,6 +41,11 @@ std::optional<vec2> shift_under(const transform& motion, const g_node& known) {
 
 } // namespace
 
+bool copy_moved_ahead_into(const g_node& known, const internal_geometry& to, transform& motion) {
+    if (known.binding_split() || &known.geometry() == &known.geometry().copy_source()) return false;
+    return recorded_motion_into(known.geometry(), to, motion);
+}
+
 std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared) {
     transform motion;
     if (!far_motion_into(edge, shared, motion)) return std::nullopt;

@@ -15,6 +15,24 @@ namespace rkn {
 // an ellipse is left out.
 std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared);
 
+// The motion that `from`'s record holds in the current mode, placed against `to`, written to `motion`; false
+// where it is none. Most known geometry has not moved, and that is the quickest answer to find. A record that
+// stands for the motion as it is gets tested in place, so a geometry that has not moved costs no copy.
+[[gnu::always_inline]] inline bool recorded_motion_into(const internal_geometry& from,
+                                                        const internal_geometry& to, transform& motion) {
+    const transform* in_place = from.pair_mode_record(to);
+    if (in_place && in_place->is_identity(precision::rounding)) return false;
+    motion = in_place ? *in_place : from.pair_mode_transform(to);
+    return in_place || !motion.is_identity(precision::rounding);
+}
+
+// A member proxy that no split binds to the node it stands for is where that node will be placed, by their
+// identity. Where the pass moves the proxy first (a rigid cluster may, before the node comes up), the proxy
+// is ahead of the node, and its own record is the motion to follow where the node's says that nothing has
+// moved yet. Asked only of a member proxy; written to `motion`, and false where a split binds it or it has
+// not moved either.
+bool copy_moved_ahead_into(const g_node& known, const internal_geometry& to, transform& motion);
+
 // far_geometry_motion, written to `motion`; false where there is none, and `motion` is then of no use.
 // This, the pair of them and the motion of the known geometry are inline, so that a placement from two
 // constraints reads both far ends in its own frame, with no call and no copies.
@@ -22,12 +40,9 @@ std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared)
     const g_node& known = edge.constraint().far_end(edge);
     const internal_geometry &from = known.geometry().copy_source(),
                             &to = edge.node().geometry().copy_source();
-    // Most known geometry has not moved, and that is the quickest answer to find. A record that stands for
-    // the motion as it is gets tested in place, so a geometry that has not moved costs no copy.
-    const transform* in_place = from.pair_mode_record(to);
-    if (in_place && in_place->is_identity(precision::rounding)) return false;
-    motion = in_place ? *in_place : from.pair_mode_transform(to);
-    if (!in_place && motion.is_identity(precision::rounding)) return false;
+    if (!recorded_motion_into(from, to, motion) &&
+        !(known.is_a(node_class::member_proxy) && copy_moved_ahead_into(known, to, motion)))
+        return false;
     if (edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node())) return false;
     // A record may keep the scale of a set that its geometry belongs to, and a scale would size a circle or
     // an ellipse as much as an offset: the placed one follows with its centre alone, as a point there would.
