@@ -378,21 +378,28 @@ bool held_by_unmoved_fixed_geometry(const g_node& set) {
            });
 }
 
-// Whether a set that the walk carries whole has a member that another rigid set holds through a copy, where
-// fixed geometry that stays holds that other set, the whole walk leaves it where it is and the pass gives it
-// no place of its own: the member would leave its copy there, and nothing would bring the other set after
-// it. A copy of the carried set goes where its own split takes it, and a scalable set may still follow.
-bool tears_a_held_set(const std::vector<const g_node*>& whole, const pointer_set<g_node>& carried) {
+// Whether a set that the walk carries whole has a member that another rigid set holds through a copy lying
+// on it, which the motion would take the member off, where fixed geometry that stays holds that other set,
+// the whole walk leaves it where it is and the pass gives it no place of its own: nothing would bring the
+// other set after the member. A copy of the carried set goes where its own split takes it, and a scalable
+// set may still follow.
+bool tears_a_held_set(const std::vector<const g_node*>& whole, const pointer_set<g_node>& carried,
+                      const transform& motion) {
     const auto left_held = [&](const g_node& set, const g_node& other) {
         return &other != &set && other.proxied_node() != &set && !carried.contains(&other) &&
                !has_a_place_in_this_pass(other) && !other.is(geometry_kind::scalable_set) &&
                held_by_unmoved_fixed_geometry(other);
     };
+    const auto taken_off = [&](const g_node& member, const g_node& copy) {
+        return copy_sits_on(copy, member) &&
+               !sits_on(moved_copy(member.geometry(), motion), copy.geometry(), placed_by::kind);
+    };
     return std::any_of(whole.begin(), whole.end(), [&](const g_node* set) {
         return set->member_list() &&
                std::any_of(set->member_list()->begin(), set->member_list()->end(), [&](const g_node& member) {
-                   return !member.stands_in() && any_set_holding_a_copy_of(member, [&](const g_node& other) {
-                       return left_held(*set, other);
+                   return !member.stands_in() && any_copy_of(member, [&](const g_node& copy) {
+                       const g_node* other = copy.parent_set();
+                       return other && left_held(*set, *other) && taken_off(member, copy);
                    });
                });
     });
@@ -445,7 +452,7 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         if (sets.held_back) return sets;
         // A set carried whole would take a member away from the copy by which another set, held where it
         // is, keeps it. The piece has not landed.
-        if (tears_a_held_set(probe.whole_sets_carried(), probe.carried_sets())) {
+        if (tears_a_held_set(probe.whole_sets_carried(), probe.carried_sets(), how.motion)) {
             sets.kept_in_place = false;
             return sets;
         }
