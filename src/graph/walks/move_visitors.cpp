@@ -253,7 +253,9 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (g_node* set = node.parent_set()) {
         if (node.stands_in() || has_copy_in_another_set(node) || &node == reached_by_an_angle_)
             carried_sets_.insert(set);
-    } else if (!looking_) {
+    } else {
+        if (node.is_set() && !node.stands_in()) whole_sets_carried_.push_back(&node);
+        if (looking_) return true;
         if (node.stands_in() && node.proxy_flag() && node.proxied_node() && node.proxied_node()->parent_set())
             placed_copies_carried_.push_back(&node);
         node.carry(motion_, copies_moved_);

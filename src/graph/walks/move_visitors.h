@@ -59,6 +59,9 @@ public:
     // The copies outside sets that stand for a member of a set, that their own split has placed, and that the
     // walk has carried.
     const std::vector<g_node*>& placed_copies_carried() const { return placed_copies_carried_; }
+    // The sets outside any other, standing in for none, that the walk has carried whole, or would carry where
+    // it only looks.
+    const std::vector<const g_node*>& whole_sets_carried() const { return whole_sets_carried_; }
 
 private:
     bool crosses(half_edge& edge);
@@ -90,6 +93,7 @@ private:
     bool rigid_set_scaled_ = false;
     std::vector<g_node*> set_copies_met_;
     std::vector<g_node*> placed_copies_carried_;
+    std::vector<const g_node*> whole_sets_carried_;
 };
 
 // Whether the walks that find and carry a component that nothing pins down cross the constraint, angles

@@ -368,6 +368,43 @@ void add_sets_holding_the_piece(std::initializer_list<g_node*> bound, const tran
             starts.push_back(beside.copy);
 }
 
+// Whether fixed geometry that the host leaves where it is holds the set: a member is that geometry, or stands
+// for it in the set.
+bool held_by_unmoved_fixed_geometry(const g_node& set) {
+    return set.member_list() &&
+           std::any_of(set.member_list()->begin(), set.member_list()->end(), [](const g_node& member) {
+               const g_node& original = member.original_node();
+               return original.is_fixed_geometry() && !original.is_moved();
+           });
+}
+
+// Whether a set that the walk carries whole has a member that another rigid set holds through a copy lying
+// on it, which the motion would take the member off, where fixed geometry that stays holds that other set,
+// the whole walk leaves it where it is and the pass gives it no place of its own: nothing would bring the
+// other set after the member. A copy of the carried set goes where its own split takes it, and a scalable
+// set may still follow.
+bool tears_a_held_set(const std::vector<const g_node*>& whole, const pointer_set<g_node>& carried,
+                      const transform& motion) {
+    const auto left_held = [&](const g_node& set, const g_node& other) {
+        return &other != &set && other.proxied_node() != &set && !carried.contains(&other) &&
+               !has_a_place_in_this_pass(other) && !other.is(geometry_kind::scalable_set) &&
+               held_by_unmoved_fixed_geometry(other);
+    };
+    const auto taken_off = [&](const g_node& member, const g_node& copy) {
+        return copy_sits_on(copy, member) &&
+               !sits_on(moved_copy(member.geometry(), motion), copy.geometry(), placed_by::kind);
+    };
+    return std::any_of(whole.begin(), whole.end(), [&](const g_node* set) {
+        return set->member_list() &&
+               std::any_of(set->member_list()->begin(), set->member_list()->end(), [&](const g_node& member) {
+                   return !member.stands_in() && any_copy_of(member, [&](const g_node& copy) {
+                       const g_node* other = copy.parent_set();
+                       return other && left_held(*set, *other) && taken_off(member, copy);
+                   });
+               });
+    });
+}
+
 } // namespace
 
 carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> bound) {
@@ -413,6 +450,12 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         }
         sets.held_back = probe.met_set_member_left_unchanged();
         if (sets.held_back) return sets;
+        // A set carried whole would take a member away from the copy by which another set, held where it
+        // is, keeps it. The piece has not landed.
+        if (tears_a_held_set(probe.whole_sets_carried(), probe.carried_sets(), how.motion)) {
+            sets.kept_in_place = false;
+            return sets;
+        }
         // A rigid set cannot take the scale: carried, it would lose its shape, and left, it would part from
         // the piece. The piece has not landed.
         if (probe.met_rigid_set_it_would_scale()) {
