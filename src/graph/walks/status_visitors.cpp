@@ -31,6 +31,29 @@ bool has_own_status(const g_node& placed) {
     return family != internal_node_kind::none && family != internal_node_kind::kept_subproblem;
 }
 
+// Whether the curve is built from the node.
+bool is_driver_of(const g_node& curve, const g_node& node) {
+    return std::ranges::any_of(curve.all_edges(), [&](const half_edge& edge) {
+        const d_node& constraint = edge.constraint();
+        return constraint.is_dependence() && &constraint.first() == &curve && &constraint.second() == &node;
+    });
+}
+
+// A curve that nothing holds but the geometry it is built from (its dependences, and what the engine itself
+// ties between the curve and its drivers, as an end control point lying on it) takes whatever shape that
+// geometry gives it. Where one of its drivers stays where it was, the curve is built again from where they
+// all end, so a failure does not pass through it to the others.
+bool follows_its_drivers_anywhere(const d_node& constraint) {
+    if (!constraint.is_dependence()) return false;
+    const g_node& curve = constraint.first();
+    if (curve.parent_set() || curve.is_fixed_or_frozen()) return false;
+    return std::ranges::all_of(curve.all_edges(), [&](const half_edge& edge) {
+        const d_node& held_by = edge.constraint();
+        if (held_by.is_dependence()) return &held_by.first() == &curve;
+        return !held_by.application_pointer() && is_driver_of(curve, edge.far_node());
+    });
+}
+
 // Held where it is as its set sees it: a frozen member of a free set moves with the set, so a walk goes on
 // through it to the set and the rest of its body.
 bool stays_put(const g_node& node) { return !node.is_parameter_like() && node.is_fixed_or_frozen(); }
@@ -166,7 +189,7 @@ bool parameter_walk_visitor::visit_e_node(e_node& equation) {
 }
 
 bool parameter_walk_visitor::accept_constraint(half_edge& edge) {
-    if (!passes_failure_on(edge, strict_)) return false;
+    if (!passes_failure_on(edge, strict_) || follows_its_drivers_anywhere(edge.constraint())) return false;
     edge.holder().lower_status(node_status::not_changed);
     return true;
 }
