@@ -394,9 +394,9 @@ public:
     virtual void swap_first_status();
     virtual void swap_second_status();
     virtual void reset_public_status();
-    // Whether the node starts each call of a drag where the last call left it, with its rigid set: a copy
-    // in the set, or a point or circle of the set's own beside a copy of a point or circle and no line of
-    // the set's own.
+    // Whether the node starts each call of a drag where the last call left it, with its rigid set, or a
+    // scalable set that moves as one: a copy in the set, or a point or circle of the set's own beside a copy
+    // of a point or circle and no line of the set's own.
     bool keeps_place_through_drag() const;
     // Starts the solve of a plan that stands; `keep_first` is for `settle_mode_records`.
     virtual void begin_status(bool keep_first);

@@ -79,7 +79,8 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         }
         const g_node* set = parent_set();
         const bool scaled = set && set->is_a(node_class::scalable_set);
-        // A copy in a rigid set through a drag starts the next call where this one left it, with its set,
+        // A copy in a rigid set through a drag, or in a scalable set that moves as a rigid one (see
+        // `moves_rigidly`), starts the next call where this one left it, with its set,
         // and so does a point or circle of the set's own, which keeps the motion that the host was not told
         // of (see `report_geometry`). The host is told nothing of a call's motion shorter than the
         // resolution, and a member that started again from the host's numbers while the others did not
@@ -101,9 +102,28 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
     reset_mode_word();
 }
 
+namespace {
+
+// Whether a scalable set moves through a drag as a rigid one does: its records carry no scale, from the call
+// before or this one, and no fixed member, or copy of one, holds it to a turn or scale about itself.
+bool moves_rigidly(const g_node& set) {
+    const internal_geometry& shape = set.geometry();
+    if (!shape.record(record_slot::solved).scale_is_one() ||
+        !shape.record(record_slot::previous).scale_is_one())
+        return false;
+    if (const node_list* members = set.member_list())
+        for (const g_node& member : *members) {
+            const g_node* source = member.proxied_node();
+            if (member.is_fixed_geometry() || (source && source->is_fixed_geometry())) return false;
+        }
+    return true;
+}
+
+} // namespace
+
 bool g_node::keeps_place_through_drag() const {
     const g_node* set = parent_set();
-    if (!set || set->is_a(node_class::scalable_set)) return false;
+    if (!set || (set->is_a(node_class::scalable_set) && !moves_rigidly(*set))) return false;
     const partition* owner = owner_partition();
     if (!owner || owner->kind != evaluation_kind::dynamic_drag) return false;
     if (proxied_node()) return true;
