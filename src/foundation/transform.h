@@ -135,15 +135,32 @@ inline transform compose(const transform& second, transform first) {
     return first;
 }
 
-// The inverse of t, given k, the reciprocal of t's scale.
+// How far from one the squared length of a turn may lie and still be the rounding of composing unit turns:
+// far beyond what any number of compositions leaves, and far short of a turn that scales on purpose.
+inline constexpr double turn_rounding = 1e-12;
+
+// The inverse of t, given k, the reciprocal of t's scale. A turn composed of others keeps its cosine and sine
+// only to their rounding, a few units in the last place off a unit turn: a scale about the origin, which the
+// inverse takes back too, or a geometry far out would step back off where it began by that scale's share of
+// its distance from the origin.
 inline transform inverse_with_scale(const transform& t, double k) {
+    const double squared = t.cos * t.cos + t.sin * t.sin;
+    const double u = squared != 1 && std::abs(squared - 1) < turn_rounding ? 1 / squared : 1;
+    if (u == 1)
+        return transform{.offset0 = -k * t.offset0,
+                         .offset1 = -k * t.offset1,
+                         .scale = k,
+                         .cos = t.cos,
+                         .sin = -t.sin,
+                         .tx = k * (-t.cos * t.tx + t.sin * t.ty),
+                         .ty = k * (-t.sin * t.tx - t.cos * t.ty)};
     return transform{.offset0 = -k * t.offset0,
                      .offset1 = -k * t.offset1,
                      .scale = k,
-                     .cos = t.cos,
-                     .sin = -t.sin,
-                     .tx = k * (-t.cos * t.tx + t.sin * t.ty),
-                     .ty = k * (-t.sin * t.tx - t.cos * t.ty)};
+                     .cos = t.cos * u,
+                     .sin = -t.sin * u,
+                     .tx = k * u * (-t.cos * t.tx + t.sin * t.ty),
+                     .ty = k * u * (-t.sin * t.tx - t.cos * t.ty)};
 }
 
 // Nothing when the scale is zero. Inline, as every pass of the solver takes records back.

@@ -20,6 +20,16 @@ TEST(Transform, TurnsClockwiseAndComposesInvertsAndRepeats) {
     EXPECT_FALSE(inverse(transform{.scale = 1e-20}));
 }
 
+// A turn composed of many others keeps its cosine and sine only to their rounding, a few units in the last
+// place off a unit turn. Its inverse must take back that scale too, or a point a million out comes back off
+// by it: a drag that steps back each call would walk its sets apart by as much at every call.
+TEST(Transform, InverseTakesBackATurnThatRoundsOffUnit) {
+    const transform turn{.cos = 0.6, .sin = 0.8000000000000003, .tx = 132, .ty = -132};
+    const vec2 far{1e6, 1e6};
+    EXPECT_LT(distance(compose(*inverse(turn), turn).apply_point(far), far), 2.5e-10);
+    EXPECT_LT(distance(compose(turn, *inverse(turn)).apply_point(far), far), 2.5e-10);
+}
+
 TEST(Transform, GivesTheKnownAnswers) {
     const transform turned{.scale = 2, .cos = 0, .sin = 1, .tx = 5};
     EXPECT_LT(distance(turned.apply_point({1, 0}), {5, -2}), 1e-15);
