@@ -3,6 +3,7 @@
 
 #include "geometry/relations/kinds.h"
 #include "geometry/rounding_reach.h"
+#include "graph/constraints/d_node.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/erased_notices.h"
 #include "graph/node_links.h"
@@ -64,6 +65,8 @@ g_node::g_node(node_list& list, geometry_kind kind)
     : g_node(list, std::make_unique<internal_geometry>(kind)) {}
 
 g_node::~g_node() {
+    // A constraint that still records the node as an end would read freed memory.
+    assert(constraints_recording(*this) == 0);
     count_out(kind());
     forget_listed_number(*this);
     if (member_list()) --nodes_with_members;

@@ -18,6 +18,8 @@
 #include "resolution/internal/structure_node.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <cassert>
+#include <unordered_map>
 #include <utility>
 
 namespace rkn {
@@ -72,6 +74,25 @@ bool any_variable_lives([[maybe_unused]] const d_node& edge) {
     return v_node::live_count() != 0;
 }
 
+#ifndef NDEBUG
+// Left alive at exit, as models may outlive the statics.
+std::unordered_map<const g_node*, int>& recording_counts() {
+    static auto* counts = new std::unordered_map<const g_node*, int>;
+    return *counts;
+}
+
+void note_recorded(const g_node* node) {
+    if (node) ++recording_counts()[node];
+}
+
+void forget_recorded(const g_node* node) {
+    if (!node) return;
+    const auto found = recording_counts().find(node);
+    assert(found != recording_counts().end() && found->second > 0);
+    if (--found->second == 0) recording_counts().erase(found);
+}
+#endif
+
 } // namespace
 
 namespace {
@@ -106,6 +127,9 @@ d_node::d_node(constraint_ring& owner) : d_node_base(element_family::constraint,
 
 d_node::d_node(d_type type, g_node& first, g_node& second, constraint_ring& owner, value_source source)
     : d_node_base(element_family::constraint, owner, type), recorded_ends_{&first, &second} {
+#ifndef NDEBUG
+    for (const g_node* end : recorded_ends_) note_recorded(end);
+#endif
     register_snapshot();
     // The data and the classification both ask whether the ends are of one offset family; linking the
     // half-edges to them leaves the answer as it was.
@@ -218,7 +242,13 @@ void d_node::restore_ends() {
 
 void d_node::replace_end(g_node& old_node, g_node& new_node) {
     for (g_node*& end : recorded_ends_)
-        if (end == &old_node) end = &new_node;
+        if (end == &old_node) {
+#ifndef NDEBUG
+            forget_recorded(end);
+            note_recorded(&new_node);
+#endif
+            end = &new_node;
+        }
     note_ends();
     if (directed_distance_record directed = data()->directed_distance(); directed.line == &old_node) {
         directed.line = &new_node;
@@ -468,6 +498,17 @@ constraint_entry* d_node::solver_record() { return chain_tail().entry; }
 void d_node::notify_erased() {
     if (!is_internal_constraint(*this)) notify_d_erased(*this);
 }
+
+#ifndef NDEBUG
+d_node::~d_node() {
+    for (const g_node* end : recorded_ends_) forget_recorded(end);
+}
+
+int constraints_recording(const g_node& node) {
+    const auto found = recording_counts().find(&node);
+    return found == recording_counts().end() ? 0 : found->second;
+}
+#endif
 
 void d_node::unlink() {
     partition& owner = *owner_partition();

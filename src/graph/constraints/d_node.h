@@ -215,6 +215,9 @@ public:
 
     // ---- Lifecycle
 
+#ifndef NDEBUG
+    ~d_node() override;
+#endif
     void unlink() override;
     int compare(const d_node_base& other) const override;
     void reset(bool keep_help_positions = false) override;
@@ -390,5 +393,11 @@ private:
 // The data, of the class that suits it, for a constraint between the two nodes.
 std::unique_ptr<dimension_data> create_dimension_data(d_type type, g_node& first, g_node& second,
                                                       value_source source);
+
+#ifndef NDEBUG
+// The number of live constraints that record `node` as an end (`end_1`, `end_2`), counted in debug builds
+// only. A node is never freed while one does: the constraint would read it later.
+int constraints_recording(const g_node& node);
+#endif
 
 } // namespace rkn

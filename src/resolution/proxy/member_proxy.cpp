@@ -150,12 +150,16 @@ void absorb(g_node& proxy, g_node& target) {
             edge.move_to(target.radius_edges);
     }
     // A constraint made on the proxy that a cut has since moved to a copy of it still names the proxy as an
-    // end it was made between: the target is that end from now on.
-    for (int i = 0; g_node* further = proxy.sub_node_at(i); ++i)
-        for (half_edge& edge : further->incident.all())
+    // end it was made between: the target is that end from now on. The copy may have been merged into the
+    // target already, with the constraint, before the proxy it stood for.
+    const auto take_over_ends = [&](g_node& node) {
+        for (half_edge& edge : node.incident.all())
             if (d_node& constraint = edge.constraint();
                 constraint.end_1() == &proxy || constraint.end_2() == &proxy)
                 constraint.replace_end(proxy, target);
+    };
+    for (int i = 0; g_node* further = proxy.sub_node_at(i); ++i) take_over_ends(*further);
+    take_over_ends(target);
     hand_over_proxies(proxy, target);
     if (!proxy.p_nodes().empty())
         proxy.rare_for_writing().p_nodes.move_members_to(&target.rare_for_writing().p_nodes);
