@@ -368,27 +368,30 @@ void add_sets_holding_the_piece(std::initializer_list<g_node*> bound, const tran
             starts.push_back(beside.copy);
 }
 
-// Whether fixed geometry that the host leaves where it is holds the set: a member is that geometry, or stands
-// for it in the set.
-bool held_by_unmoved_fixed_geometry(const g_node& set) {
+// Whether fixed geometry that the host leaves where it is holds the set where the motion would take it: a
+// member is that geometry, or stands for it in the set, and the motion moves it. A set held only where the
+// motion leaves things, as a turn does its centre, could follow the motion whole.
+bool held_against_the_motion(const g_node& set, const transform& motion) {
     return set.member_list() &&
-           std::any_of(set.member_list()->begin(), set.member_list()->end(), [](const g_node& member) {
+           std::any_of(set.member_list()->begin(), set.member_list()->end(), [&](const g_node& member) {
                const g_node& original = member.original_node();
-               return original.is_fixed_geometry() && !original.is_moved();
+               return original.is_fixed_geometry() && !original.is_moved() &&
+                      !unmoved_by(member.geometry(), motion);
            });
 }
 
 // Whether a set that the walk carries whole has a member that another rigid set holds through a copy lying
-// on it, which the motion would take the member off, where fixed geometry that stays holds that other set,
-// the whole walk leaves it where it is and the pass gives it no place of its own: nothing would bring the
-// other set after the member. A copy of the carried set goes where its own split takes it, and a scalable
-// set may still follow.
+// on it, which the motion would take the member off, where fixed geometry that stays holds that other set
+// at a place the motion moves, the whole walk leaves it where it is and the pass gives it no place of its
+// own: nothing could bring the other set after the member. A copy of the carried set goes where its own split
+// takes it, and a scalable set may still follow. So may a set whose fixed geometry the motion leaves where it
+// is, as a turn about it does: a later carry through another split may take it the same way.
 bool tears_a_held_set(const std::vector<const g_node*>& whole, const pointer_set<g_node>& carried,
                       const transform& motion) {
     const auto left_held = [&](const g_node& set, const g_node& other) {
         return &other != &set && other.proxied_node() != &set && !carried.contains(&other) &&
                !has_a_place_in_this_pass(other) && !other.is(geometry_kind::scalable_set) &&
-               held_by_unmoved_fixed_geometry(other);
+               held_against_the_motion(other, motion);
     };
     const auto taken_off = [&](const g_node& member, const g_node& copy) {
         return copy_sits_on(copy, member) &&
