@@ -273,6 +273,25 @@ bool pair_split_marker::left_behind() {
     return motion_onto_sources(motion) && !motion.is_identity(precision::rounding);
 }
 
+namespace {
+
+// Whether a copy of a point or circle that keeps its place through a drag lies on its source to the rounding
+// of numbers of their size. Such a copy starts each call where its step back leads it from the host's
+// numbers, and that step back, applied far from the origin, lands a unit or two of the last place off the
+// source.
+bool on_its_source_to_rounding(const g_node& copy, const g_node& source) {
+    if ((!copy.is_point() && !copy.is_circle()) || copy.is_circle() != source.is_circle() ||
+        !copy.keeps_place_through_drag())
+        return false;
+    const vec2 at = copy.geometry().generic_point(), held = source.geometry().generic_point();
+    if (copy.is_circle() && copy.geometry().circle_radius() != source.geometry().circle_radius())
+        return false;
+    return length(at - held) <= start_rounding * std::numeric_limits<double>::epsilon() *
+                                    std::max(reach_of_place(at), reach_of_place(held));
+}
+
+} // namespace
+
 bool pair_split_marker::bound_transform(const solve_request& request, transform* out) {
     g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
            &b_source = *proxied_at(1);
@@ -281,10 +300,16 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     if (out) *out = motion;
     carried_sets carried;
     const bool one_copy = first_is_copy_ != second_is_copy_;
-    const bool moves =
-        !motion.is_identity(precision::rounding) || (first_is_copy_ && apart_from_its_copy(a, a_source)) ||
-        (second_is_copy_ && apart_from_its_copy(b, b_source)) ||
-        (one_copy && (first_is_copy_ ? rigid_copy_left_off(a, a_source) : rigid_copy_left_off(b, b_source)));
+    // Copies that both lie on their sources to the rounding are left where they are: carried onto them, the
+    // set would take that rounding into its records at every call of a drag that asks nothing of it, and
+    // walk, while a line of its own that starts each call from the host's numbers would not.
+    const bool on_sources = first_is_copy_ && second_is_copy_ && on_its_source_to_rounding(a, a_source) &&
+                            on_its_source_to_rounding(b, b_source);
+    const bool moves = !on_sources && (!motion.is_identity(precision::rounding) ||
+                                       (first_is_copy_ && apart_from_its_copy(a, a_source)) ||
+                                       (second_is_copy_ && apart_from_its_copy(b, b_source)) ||
+                                       (one_copy && (first_is_copy_ ? rigid_copy_left_off(a, a_source)
+                                                                    : rigid_copy_left_off(b, b_source))));
     const piece_motion how = piece_carried_by(motion, request);
     if (found && moves) {
         carried = carry_piece(how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
