@@ -1,5 +1,12 @@
 // Turns a filled sub-problem into a numeric system: shares and holds freedoms, makes the equations, and
 // numbers the rows and the unknowns. Whatever the outcome, `subproblem_reset_members` must follow.
+//
+// The rows, the unknowns and their numbering follow from where the members lie, not from the constraints
+// alone: members of one location class share their freedoms only while they lie close enough together to be
+// snapped, a parallel or perpendicular of a set keeps its row where the two directions stand apart, and a set
+// that slides along a line is held across it by that line's direction. A trial pass, whose geometry stands
+// displaced, can so have other rows and unknowns than the real pass that solves the same sub-problem after
+// it, and each pass builds its own system.
 #pragma once
 
 #include "graph/graph_element.h"
