@@ -80,8 +80,8 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         const g_node* set = parent_set();
         const bool scaled = set && set->is_a(node_class::scalable_set);
         // A copy in a rigid set through a drag, or in a scalable set that moves as a rigid one (see
-        // `moves_rigidly`), starts the next call where this one left it, with its set,
-        // and so does a point or circle of the set's own, which keeps the motion that the host was not told
+        // `moves_rigidly`), starts the next call where this one left it, with its set, and so does a point or
+        // circle of the set's own, which keeps the motion that the host was not told
         // of (see `report_geometry`). The host is told nothing of a call's motion shorter than the
         // resolution, and a member that started again from the host's numbers while the others did not
         // would start off the rest of the set by that motion, which the set would lose from its shape at

@@ -158,7 +158,7 @@ void absorb(g_node& proxy, g_node& target) {
                 constraint.end_1() == &proxy || constraint.end_2() == &proxy)
                 constraint.replace_end(proxy, target);
     };
-    for (int i = 0; g_node* further = proxy.sub_node_at(i); ++i) take_over_ends(*further);
+    for (int i = 0; g_node* cut_copy = proxy.sub_node_at(i); ++i) take_over_ends(*cut_copy);
     take_over_ends(target);
     hand_over_proxies(proxy, target);
     if (!proxy.p_nodes().empty())
